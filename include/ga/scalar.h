@@ -1,0 +1,70 @@
+#pragma once
+// Scalar arithmetic of the library. Floating point is plain IEEE arithmetic;
+// 64-bit integers wrap in two's complement (computed in unsigned 64-bit, so
+// overflow is defined behaviour).
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+namespace Vek::GA::Arith {
+
+template <class T>
+inline constexpr bool kWraps = std::is_integral_v<T> && std::is_signed_v<T>;
+
+template <class T>
+using Unsigned = std::make_unsigned_t<T>;
+
+template <class T>
+constexpr T Add(T a, T b) {
+    if constexpr (kWraps<T>)
+        return static_cast<T>(static_cast<Unsigned<T>>(a) + static_cast<Unsigned<T>>(b));
+    else
+        return a + b;
+}
+
+template <class T>
+constexpr T Sub(T a, T b) {
+    if constexpr (kWraps<T>)
+        return static_cast<T>(static_cast<Unsigned<T>>(a) - static_cast<Unsigned<T>>(b));
+    else
+        return a - b;
+}
+
+template <class T>
+constexpr T Mul(T a, T b) {
+    if constexpr (kWraps<T>)
+        return static_cast<T>(static_cast<Unsigned<T>>(a) * static_cast<Unsigned<T>>(b));
+    else
+        return a * b;
+}
+
+template <class T>
+constexpr T Neg(T a) {
+    if constexpr (kWraps<T>)
+        return static_cast<T>(Unsigned<T>(0) - static_cast<Unsigned<T>>(a));
+    else
+        return -a;
+}
+
+// Truncating division. An integer zero divisor throws std::domain_error; the
+// most negative value divided by -1 wraps to itself.
+template <class T>
+T Div(T a, T b) {
+    if constexpr (kWraps<T>) {
+        if (b == 0) throw std::domain_error("integer division by zero");
+        if (b == -1) return Neg(a);
+        return a / b;
+    } else {
+        return a / b;
+    }
+}
+
+// Sign bit (0 keep, 1 negate) applied to a value.
+template <class T>
+constexpr T ApplySign(int sign, T a) {
+    return sign ? Neg(a) : a;
+}
+
+}  // namespace Vek::GA::Arith

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "registry.h"
+
+namespace mvext {}  // namespace mvext

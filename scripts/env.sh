@@ -1,0 +1,54 @@
+# Sourced by the other scripts: finds Python 3.12 through pyenv, makes the
+# project's virtual environment and installs what the build and tests need.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VENV="$ROOT/.venv"
+
+find_python312() {
+    local root
+    if command -v pyenv >/dev/null 2>&1; then
+        root="$(pyenv root)"
+    else
+        root="${PYENV_ROOT:-$HOME/.pyenv}"
+    fi
+    local candidate
+    for candidate in "$root"/versions/3.12*/bin/python3.12; do
+        [ -x "$candidate" ] && { echo "$candidate"; return 0; }
+    done
+    if command -v python3.12 >/dev/null 2>&1; then
+        command -v python3.12
+        return 0
+    fi
+    echo "Python 3.12 not found (looked in $root/versions and on PATH)" >&2
+    return 1
+}
+
+apt_install() {
+    # Installs the Debian packages that are missing; needs root.
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+PY312="$(find_python312)"
+if [ ! -x "$VENV/bin/python" ] || ! "$VENV/bin/python" -c 'import sys; assert sys.version_info[:2] == (3, 12)' 2>/dev/null; then
+    rm -rf "$VENV"
+    "$PY312" -m venv "$VENV"
+fi
+PY="$VENV/bin/python"
+# Skip the install round trip when the pinned set is already there.
+REQ="$ROOT/scripts/requirements.txt"
+STAMP="$VENV/.requirements.stamp"
+if [ ! -f "$STAMP" ] || ! cmp -s "$REQ" "$STAMP"; then
+    "$PY" -m pip install -q --disable-pip-version-check -r "$REQ"
+    cp "$REQ" "$STAMP"
+fi
+export PATH="$VENV/bin:$PATH"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the four modules and runs every test: C++ tests, Python tests, and the
+# Python tests again against a build with AddressSanitizer and UBSan.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$ROOT"
+apt_install g++ libgtest-dev
+
+JOBS="$(nproc)"
+CMAKE_PY=(-G Ninja -DPython_EXECUTABLE="$PY" -Dpybind11_DIR="$("$PY" -m pybind11 --cmakedir)")
+
+echo "== build and install the modules"
+"$PY" -m pip install -q --disable-pip-version-check --no-build-isolation .
+
+echo "== Python tests"
+MVEXT_EXPECT_DIR="$VENV" "$PY" -m pytest -q -p no:cacheprovider tests
+
+echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer) with the C++ tests"
+cmake -S . -B build/asan "${CMAKE_PY[@]}" -DCMAKE_BUILD_TYPE=Debug -DMVEXT_SANITIZE=ON -DMVEXT_BUILD_TESTS=ON >/dev/null
+cmake --build build/asan -j "$JOBS"
+
+echo "== C++ tests (sanitized)"
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -j "$JOBS"
+
+echo "== Python tests against the sanitized modules"
+LD_PRELOAD="$(gcc -print-file-name=libasan.so)" ASAN_OPTIONS=detect_leaks=0 \
+    PYTHONPATH="$ROOT/build/asan" MVEXT_EXPECT_DIR="$ROOT/build/asan" \
+    "$PY" -m pytest -q -p no:cacheprovider tests

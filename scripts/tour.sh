@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the four modules and runs the example tour.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$ROOT"
+apt_install g++
+"$PY" -m pip install -q --disable-pip-version-check --no-build-isolation .
+"$PY" examples/tour.py

@@ -135,7 +135,7 @@ def test_other_interpreter_version_is_refused(name):
             print("imported")
         """
     )
-    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "PYTHONPATH")}
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     for exe in exes:
         out = subprocess.run([exe, "-c", script], capture_output=True, text=True, env=env, timeout=60)
         version = subprocess.run(

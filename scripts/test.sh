@@ -23,6 +23,8 @@ echo "== C++ tests (sanitized)"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -j "$JOBS"
 
 echo "== Python tests against the sanitized modules"
-LD_PRELOAD="$(gcc -print-file-name=libasan.so)" ASAN_OPTIONS=detect_leaks=0 \
+# The interpreter does not link libstdc++; preloading it lets ASan find the
+# real __cxa_throw for the modules' C++ exceptions.
+LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
     PYTHONPATH="$ROOT/build/asan" MVEXT_EXPECT_DIR="$ROOT/build/asan" \
     "$PY" -m pytest -q -p no:cacheprovider tests

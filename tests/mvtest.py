@@ -104,3 +104,13 @@ def ref_reverse(A):
 
 def ref_conjugate(A, sig):
     return {k: (-v if ((grade(k) // 2) + grade(k & sig)) % 2 else v) for k, v in A.items()}
+
+
+def doc_text(fn):
+    """The docstring of a bound function without its signature line."""
+    return fn.__doc__.split("\n\n", 1)[1].rstrip("\n")
+
+
+def wrap64(v):
+    """v reduced into the signed 64-bit range, as two's complement wraps it."""
+    return (v + 2**63) % 2**64 - 2**63

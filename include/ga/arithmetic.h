@@ -4,7 +4,6 @@
 // complement (see scalar.h).
 
 #include <cstdint>
-#include <type_traits>
 
 #include "ga/multivector.h"
 #include "ga/scalar.h"
@@ -53,13 +52,6 @@ bool IsScalarMultivector(const CDynamicMultivector<T, B>& a) {
     for (const auto& [id, c] : a.coefficients)
         if (id != 0 && !a.IsZero(c)) return false;
     return true;
-}
-
-// Magnitude as a double. The integer build returns the truncated integer
-// square root; a sum of squares that wrapped negative gives 0.
-template <class T, class B>
-double MagnitudeValue(const CDynamicMultivector<T, B>& a) {
-    return double(a.Magnitude());
 }
 
 }  // namespace Vek::GA

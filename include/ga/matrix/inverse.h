@@ -1,0 +1,61 @@
+#pragma once
+// General multivector inverse: X with A X = 1, found by solving the
+// geometric-product matrix of A over the blades that products with A can
+// reach.
+
+#include <concepts>
+#include <cstdint>
+
+#include "ga/errors.h"
+#include "ga/matrix/blade_mask.h"
+#include "ga/matrix/matrix.h"
+#include "ga/matrix/prediction.h"
+#include "ga/matrix/product_matrix.h"
+#include "ga/matrix/solve.h"
+#include "ga/multivector.h"
+
+namespace Vek::GA {
+
+// result receives X only on success; a non-invertible operand is a status.
+template <std::floating_point T, class Blade>
+EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMultivector<T, Blade>& A) {
+    bool significant = false;
+    for (const auto& entry : A.coefficients)
+        if (!A.IsZero(entry.second)) {
+            significant = true;
+            break;
+        }
+    if (!significant) return EInverseStatus::NotInvertible;
+
+    return Wrapped(ErrorSites::Inverse, [&] {
+        CDynamicMultivector<T, Blade> E;
+        E.coefficients.emplace(0u, T(1));
+        const CDynamicMultivector<T, Blade> W(A);
+
+        // Near-zero entries stay out of the seed but still join the blade set
+        // through the completion, which runs over every stored id of W.
+        const auto seed = CBladeMask<Blade>::FromMultivector(W, true);
+        CBladeMask<Blade> S;
+        EvalProductBladeMask_GP(S, W, seed, true, true);
+
+        CMatrix<T> M;
+        EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
+        CMatrix<T> Y;
+        ToMatrix(Y, E, S);
+
+        CRowPermutation perm;
+        switch (GaussElimination(perm, M, Y)) {
+            case ESolveStatus::Ok: break;
+            case ESolveStatus::PivotNotInvertible: return EInverseStatus::PivotNotInvertible;
+            default: return EInverseStatus::NotInvertible;
+        }
+        if (TriangularBackSub(perm, M, Y) != ESolveStatus::Ok) return EInverseStatus::PivotNotInvertible;
+
+        CMatrix<T> sorted;
+        SortRows(sorted, perm, Y);
+        ToMultivector(result, sorted, S);
+        return EInverseStatus::Ok;
+    });
+}
+
+}  // namespace Vek::GA

@@ -1,0 +1,228 @@
+#pragma once
+// Dense row-major array of two axes (three for the product tensor) and the
+// fixed-step iterators that walk its storage.
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "ga/errors.h"
+
+namespace Vek::GA {
+
+// A position in matrix storage stepping by a fixed, non-zero number of elements.
+template <class T>
+class CStrideIterator {
+public:
+    T* position;
+    std::uint64_t stride;
+
+    CStrideIterator(T* position, std::uint64_t stride) : position(position), stride(stride) {
+        if (stride == 0) Fail(ErrorSites::StrideIteratorZero);
+    }
+
+    T& operator*() const { return *position; }
+    T* operator->() const { return position; }
+    CStrideIterator& operator++() {
+        position += stride;
+        return *this;
+    }
+    bool operator==(const CStrideIterator& other) const { return position == other.position; }
+};
+
+template <class T>
+class CStrideIteratorConst {
+public:
+    const T* position;
+    std::uint64_t stride;
+
+    CStrideIteratorConst(const T* position, std::uint64_t stride) : position(position), stride(stride) {
+        if (stride == 0) Fail(ErrorSites::StrideIteratorConstZero);
+    }
+
+    const T& operator*() const { return *position; }
+    const T* operator->() const { return position; }
+    CStrideIteratorConst& operator++() {
+        position += stride;
+        return *this;
+    }
+    bool operator==(const CStrideIteratorConst& other) const { return position == other.position; }
+};
+
+template <class T>
+class CMatrix {
+public:
+    using Index = std::uint64_t;
+
+    std::vector<T> data;
+    std::vector<Index> dims;
+    std::vector<Index> strides;
+    Index ndim = 0;
+    Index count = 0;
+    std::pair<Index, Index> axisOrder{0, 1};
+
+    // Two stored axes; the first min(old, new) elements keep their storage
+    // order, added ones are 0. A zero extent empties the matrix.
+    void SetSize(Index rows, Index cols) {
+        Wrapped(ErrorSites::SetSize, [&] { Assign(MakeLayout({rows, cols})); });
+    }
+
+    // Three stored axes (the product tensor); failures pass unchanged.
+    void SetSize(std::uint32_t k, std::uint32_t i, std::uint32_t j) { Assign(MakeLayout({k, i, j})); }
+
+    // New extents in view terms, keeping the overlapping block and zeroing the
+    // rest. On failure the matrix is left as it was.
+    void Resize(Index rows, Index cols) {
+        Wrapped(ErrorSites::Resize, [&] {
+            const bool transposed = axisOrder.first == 1;
+            const Index storedRows = transposed ? cols : rows;
+            const Index storedCols = transposed ? rows : cols;
+            if (count == 0) {
+                Assign(MakeLayout({storedRows, storedCols}));
+                return;
+            }
+            if (ndim != 2) Fail(ErrorSites::ResizeDimension);
+
+            CMatrix next;
+            next.Assign(MakeLayout({storedRows, storedCols}));
+            if (next.count != 0) {
+                const Index keptRows = std::min(dims[0], next.dims[0]);
+                const Index keptCols = std::min(dims[1], next.dims[1]);
+                for (Index r = 0; r < keptRows; ++r) {
+                    const auto from = std::as_const(*this).Begin({r, 0});
+                    const auto to = next.Begin({r, 0});
+                    std::copy_n(from.position, keptCols, to.position);
+                }
+            }
+            data = std::move(next.data);
+            dims = std::move(next.dims);
+            strides = std::move(next.strides);
+            ndim = next.ndim;
+            count = next.count;
+        });
+    }
+
+    // Iterator at `position` (one index per stored axis) stepping along the
+    // last axis. Indices are the caller's to keep in range.
+    CStrideIterator<T> Begin(const std::vector<Index>& position) {
+        return CStrideIterator<T>(data.data() + Offset(position), LastStride());
+    }
+
+    CStrideIteratorConst<T> Begin(const std::vector<Index>& position) const {
+        return CStrideIteratorConst<T>(data.data() + Offset(position), LastStride());
+    }
+
+    // Element (i, j) of the view; no range check.
+    T& At(Index i, Index j) { return data[ViewOffset(i, j)]; }
+    const T& At(Index i, Index j) const { return data[ViewOffset(i, j)]; }
+
+    // Element (i, 0) of the view; in a transposed view the row's further
+    // elements lie dims[1] apart.
+    T& GetRowBegin(Index i) { return data[ViewOffset(i, 0)]; }
+    const T& GetRowBegin(Index i) const { return data[ViewOffset(i, 0)]; }
+
+    // Extents of the view (0 for an empty matrix).
+    Index Rows() const { return count == 0 ? 0 : dims[axisOrder.first]; }
+    Index Cols() const { return count == 0 ? 0 : dims[axisOrder.second]; }
+
+    // Physical transpose; afterwards axisOrder is (0, 1). A transposed view
+    // becomes a normal matrix showing the same elements.
+    void TransposeStorage() {
+        axisOrder = {0, 1};
+        if (count == 0) {
+            Assign(MakeLayout({0, 0}));
+            return;
+        }
+        const Index rows = dims[0];
+        const Index cols = dims[1];
+        CMatrix next;
+        next.Assign(MakeLayout({cols, rows}));
+
+        // Iterators are only advanced while another element follows, so they
+        // never step past the storage.
+        CStrideIteratorConst<T> sourceRow(data.data(), strides[0]);
+        CStrideIterator<T> targetColumn(next.data.data(), next.strides[1]);
+        for (Index r = 0; r < rows; ++r) {
+            if (r != 0) {
+                ++sourceRow;
+                ++targetColumn;
+            }
+            CStrideIteratorConst<T> source(sourceRow.position, strides[1]);
+            CStrideIterator<T> target(targetColumn.position, next.strides[0]);
+            for (Index c = 0; c < cols; ++c) {
+                if (c != 0) {
+                    ++source;
+                    ++target;
+                }
+                *target = *source;
+            }
+        }
+        data = std::move(next.data);
+        dims = std::move(next.dims);
+        strides = std::move(next.strides);
+        ndim = next.ndim;
+        count = next.count;
+    }
+
+private:
+    struct Layout {
+        std::vector<Index> dims;
+        std::vector<Index> strides;
+        Index count = 0;
+    };
+
+    // Extents, strides and element count, or the empty layout when an extent is
+    // 0. A count beyond 64 bits is refused rather than wrapped to a small one.
+    static Layout MakeLayout(std::initializer_list<Index> extents) {
+        Layout layout;
+        for (Index e : extents)
+            if (e == 0) return layout;
+        Index product = 1;
+        layout.strides.assign(extents.size(), 1);
+        for (std::size_t a = extents.size(); a-- > 0;) {
+            layout.strides[a] = product;
+            if (__builtin_mul_overflow(product, *(extents.begin() + a), &product))
+                throw std::length_error("matrix element count exceeds 64 bits");
+        }
+        layout.dims.assign(extents.begin(), extents.end());
+        layout.count = product;
+        return layout;
+    }
+
+    // Takes over a layout; only the data resize can throw, and it comes first.
+    void Assign(Layout&& layout) {
+        if (layout.count == 0) {
+            std::vector<T>().swap(data);
+            dims.clear();
+            strides.clear();
+            ndim = 0;
+            count = 0;
+            return;
+        }
+        data.resize(layout.count);
+        dims = std::move(layout.dims);
+        strides = std::move(layout.strides);
+        ndim = dims.size();
+        count = layout.count;
+    }
+
+    Index Offset(const std::vector<Index>& position) const {
+        if (position.size() != ndim) Fail(ErrorSites::BeginPosition);
+        Index offset = 0;
+        for (std::size_t a = 0; a < position.size(); ++a) offset += position[a] * strides[a];
+        return offset;
+    }
+
+    // An empty matrix has no last axis; its step of 0 is refused by the iterator.
+    Index LastStride() const { return strides.empty() ? 0 : strides.back(); }
+
+    Index ViewOffset(Index i, Index j) const {
+        if (axisOrder.first == 1) return i + j * dims[1];
+        return i * dims[axisOrder.second] + j;
+    }
+};
+
+}  // namespace Vek::GA

@@ -1,0 +1,146 @@
+#pragma once
+// Blade-set prediction from blade ids alone: which blades a product can
+// produce (optionally closed under repeated multiplication by A), and which
+// operand blades can contribute to a wanted output set. No coefficient is
+// read, no sign is involved, so the operand order never matters.
+
+#include <cstdint>
+#include <vector>
+
+#include "ga/matrix/blade_mask.h"
+#include "ga/matrix/product_matrix.h"
+#include "ga/multivector.h"
+
+namespace Vek::GA {
+
+namespace detail {
+
+template <class Rule, class Blade>
+CBladeMask<Blade> ProductSet(const CBladeMask<Blade>& A, const CBladeMask<Blade>& X) {
+    CBladeMask<Blade> out;
+    A.ForEach([&](std::uint32_t a, std::uint32_t) {
+        X.ForEach([&](std::uint32_t x, std::uint32_t) {
+            if (Rule::Passes(a, x)) out.Set(a ^ x);
+        });
+    });
+    return out;
+}
+
+// Without completion the product set of A and X; with it, the smallest set
+// holding that and closed under multiplication by A. Every pass but the last
+// adds an id, so there are at most AlgebraDim + 1 passes.
+template <class Rule, class Blade>
+CBladeMask<Blade> PredictForward(const CBladeMask<Blade>& A, const CBladeMask<Blade>& X, bool complete) {
+    if (!complete) return ProductSet<Rule>(A, X);
+    CBladeMask<Blade> result;
+    const CBladeMask<Blade>* operand = &X;
+    for (;;) {
+        CBladeMask<Blade> next = ProductSet<Rule>(A, *operand);
+        for (std::uint32_t w = 0; w < next.words.size(); ++w) next.words[w] |= result.words[w];
+        if (next == result) return result;
+        result = next;
+        operand = &result;
+    }
+}
+
+template <class Rule, class T, class Blade>
+void PredictForward(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& X,
+                    bool complete) {
+    // Every stored id counts, whatever its coefficient. Built aside first, so
+    // that X may be the output mask itself.
+    const CBladeMask<Blade> result = PredictForward<Rule>(CBladeMask<Blade>::FromMultivector(A, false), X, complete);
+    out = result;
+}
+
+template <class Rule, class Blade>
+std::vector<std::uint32_t> PredictForward(const std::vector<std::uint32_t>& aIds, const std::vector<std::uint32_t>& xIds,
+                                          bool complete) {
+    return PredictForward<Rule>(CBladeMask<Blade>::FromIds(aIds), CBladeMask<Blade>::FromIds(xIds), complete).Ids();
+}
+
+// Every candidate x with at least one a in A whose product with x lands in C.
+template <class Rule, class Blade>
+std::vector<std::uint32_t> PredictInverse(const std::vector<std::uint32_t>& aIds,
+                                          const std::vector<std::uint32_t>& cIds) {
+    const auto A = CBladeMask<Blade>::FromIds(aIds);
+    const auto C = CBladeMask<Blade>::FromIds(cIds);
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t x = 0; x < Blade::AlgebraDim; ++x) {
+        bool reaches = false;
+        A.ForEach([&](std::uint32_t a, std::uint32_t) {
+            if (!reaches && Rule::Passes(a, x) && C.Contains(a ^ x)) reaches = true;
+        });
+        if (reaches) out.push_back(x);
+    }
+    return out;
+}
+
+}  // namespace detail
+
+// The left-to-right flag is accepted for symmetry with the products; the rules
+// are symmetric, so it changes nothing.
+
+// ---- Geometric product ----
+
+template <class T, class Blade>
+void EvalProductBladeMask_GP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
+                             const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
+    detail::PredictForward<detail::GeometricRule>(out, A, X, complete);
+}
+
+template <class Blade>
+std::vector<std::uint32_t> EvalProductBladeMask_GP(const std::vector<std::uint32_t>& aIds,
+                                                   const std::vector<std::uint32_t>& xIds, bool /*leftToRight*/,
+                                                   bool complete) {
+    return detail::PredictForward<detail::GeometricRule, Blade>(aIds, xIds, complete);
+}
+
+template <class Blade>
+std::vector<std::uint32_t> EvalProductBladeMaskInv_GP(const std::vector<std::uint32_t>& aIds,
+                                                      const std::vector<std::uint32_t>& cIds, bool /*leftToRight*/) {
+    return detail::PredictInverse<detail::GeometricRule, Blade>(aIds, cIds);
+}
+
+// ---- Inner product ----
+
+template <class T, class Blade>
+void EvalProductBladeMask_IP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
+                             const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
+    detail::PredictForward<detail::InnerRule>(out, A, X, complete);
+}
+
+template <class Blade>
+std::vector<std::uint32_t> EvalProductBladeMask_IP(const std::vector<std::uint32_t>& aIds,
+                                                   const std::vector<std::uint32_t>& xIds, bool /*leftToRight*/,
+                                                   bool complete) {
+    return detail::PredictForward<detail::InnerRule, Blade>(aIds, xIds, complete);
+}
+
+template <class Blade>
+std::vector<std::uint32_t> EvalProductBladeMaskInv_IP(const std::vector<std::uint32_t>& aIds,
+                                                      const std::vector<std::uint32_t>& cIds, bool /*leftToRight*/) {
+    return detail::PredictInverse<detail::InnerRule, Blade>(aIds, cIds);
+}
+
+// ---- Outer product ----
+
+template <class T, class Blade>
+void EvalProductBladeMask_OP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
+                             const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
+    detail::PredictForward<detail::OuterRule>(out, A, X, complete);
+}
+
+template <class Blade>
+std::vector<std::uint32_t> EvalProductBladeMask_OP(const std::vector<std::uint32_t>& aIds,
+                                                   const std::vector<std::uint32_t>& xIds, bool /*leftToRight*/,
+                                                   bool complete) {
+    return detail::PredictForward<detail::OuterRule, Blade>(aIds, xIds, complete);
+}
+
+template <class Blade>
+std::vector<std::uint32_t> EvalProductBladeMaskInv_OP(const std::vector<std::uint32_t>& aIds,
+                                                      const std::vector<std::uint32_t>& cIds, bool /*leftToRight*/) {
+    return detail::PredictInverse<detail::OuterRule, Blade>(aIds, cIds);
+}
+
+}  // namespace Vek::GA

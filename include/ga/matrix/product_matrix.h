@@ -1,0 +1,210 @@
+#pragma once
+// Product matrices: for a fixed multivector A, the matrix M with
+// M vec(X) = vec_row(A o X) (or X o A) over chosen column and row blade sets,
+// with an optional involution on A and on X. Single, masked and stacked forms
+// for the geometric, inner and outer products.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "ga/errors.h"
+#include "ga/matrix/blade_mask.h"
+#include "ga/matrix/matrix.h"
+#include "ga/multivector.h"
+#include "ga/scalar.h"
+
+namespace Vek::GA {
+
+enum class EInvolution : int { Identity = 0, Reverse = 1, Conjugate = 2 };
+
+// Sign bit of blade id under an involution; codes other than Reverse and
+// Conjugate act as Identity.
+template <class Blade>
+constexpr int InvolutionSign(EInvolution inv, std::uint32_t id) {
+    if (inv == EInvolution::Reverse) return Blade::ReverseSign(id);
+    if (inv == EInvolution::Conjugate) return Blade::ConjugateSign(id);
+    return 0;
+}
+
+namespace detail {
+
+// Which pairs of basis blades give a term; every rule is symmetric in its
+// operands, and a term always lands on a XOR x.
+struct GeometricRule {
+    static constexpr bool Passes(std::uint32_t, std::uint32_t) { return true; }
+};
+
+struct InnerRule {
+    static constexpr bool Passes(std::uint32_t a, std::uint32_t x) {
+        const std::uint32_t common = a & x;
+        return a != 0 && x != 0 && (common == a || common == x);
+    }
+};
+
+struct OuterRule {
+    static constexpr bool Passes(std::uint32_t a, std::uint32_t x) { return (a & x) == 0; }
+};
+
+// Sign of e_a e_x (leftToRight) or e_x e_a; for disjoint blades the metric
+// part is 0, so one formula serves all three products.
+template <class Blade>
+constexpr int ProductSign(std::uint32_t a, std::uint32_t x, bool leftToRight) {
+    return leftToRight ? (Blade::ReorderSign(a, x) ^ Blade::MetricSign(a, x))
+                       : (Blade::ReorderSign(x, a) ^ Blade::MetricSign(x, a));
+}
+
+template <class T>
+void FillZero(CMatrix<T>& M) {
+    std::fill(M.data.begin(), M.data.end(), T(0));
+}
+
+}  // namespace detail
+
+// Single form. A's stored ids outside the algebra reach GetIndex as result ids
+// and fail there.
+template <class Rule, class T, class Blade>
+void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
+                        const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixSingle, [&] {
+        M.Resize(rowMask.Size(), colMask.Size());
+        detail::FillZero(M);
+        for (const auto& [a, stored] : A.coefficients) {
+            const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), stored);
+            colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
+                if (!Rule::Passes(a, x)) return;
+                const int s = detail::ProductSign<Blade>(a, x, leftToRight);
+                std::uint32_t i = 0;
+                if (!rowMask.GetIndex(i, a ^ x)) return;
+                // Each element is reached by one pair only, so it is assigned.
+                M.At(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
+            });
+        }
+    });
+}
+
+// Stacked form: one block of rows per multivector, all following the blade
+// pattern of the first one.
+template <class Rule, class T, class Blade>
+void _EvalProductMatrix(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
+                        const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    Wrapped(ErrorSites::ProductMatrixStacked, [&] {
+        if (list.empty()) Fail(ErrorSites::ProductMatrixEmptyList);
+        const std::uint64_t h = rowMask.Size();
+        M.SetSize(list.size() * h, colMask.Size());
+        detail::FillZero(M);
+        const auto& pattern = list.front().coefficients;
+        colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
+            for (const auto& entry : pattern) {
+                const std::uint32_t a = entry.first;
+                if (!Rule::Passes(a, x)) continue;
+                const int s = detail::ProductSign<Blade>(a, x, leftToRight);
+                std::uint32_t i = 0;
+                if (!rowMask.GetIndex(i, a ^ x)) continue;
+                for (std::uint64_t k = 0; k < list.size(); ++k)
+                    M.At(k * h + i, j) = Arith::ApplySign(s, list[k].GetValue(a));
+            }
+        });
+    });
+}
+
+// Masked form: only the blades of the A-mask take part, absent ones as 0.
+template <class Rule, class T, class Blade>
+void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
+                        const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
+                        EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixMasked, [&] {
+        M.SetSize(rowMask.Size(), colMask.Size());
+        detail::FillZero(M);
+        aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
+            const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a));
+            colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
+                if (!Rule::Passes(a, x)) return;
+                const int s = detail::ProductSign<Blade>(a, x, leftToRight);
+                std::uint32_t i = 0;
+                if (!rowMask.GetIndex(i, a ^ x)) return;
+                M.At(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
+            });
+        });
+    });
+}
+
+// ---- Geometric product ----
+
+template <class T, class Blade>
+void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
+                          const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixGP, [&] {
+        _EvalProductMatrix<detail::GeometricRule>(M, A, colMask, rowMask, leftToRight, invA, invX);
+    });
+}
+
+template <class T, class Blade>
+void EvalProductMatrixArray_GP(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
+                               const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    Wrapped(ErrorSites::ProductMatrixArrayGP,
+            [&] { _EvalProductMatrix<detail::GeometricRule>(M, list, colMask, rowMask, leftToRight); });
+}
+
+template <class T, class Blade>
+void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
+                          const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
+                          EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixMaskedGP, [&] {
+        _EvalProductMatrix<detail::GeometricRule>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+    });
+}
+
+// ---- Inner product ----
+
+template <class T, class Blade>
+void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
+                          const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixIP, [&] {
+        _EvalProductMatrix<detail::InnerRule>(M, A, colMask, rowMask, leftToRight, invA, invX);
+    });
+}
+
+template <class T, class Blade>
+void EvalProductMatrixArray_IP(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
+                               const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    Wrapped(ErrorSites::ProductMatrixArrayIP,
+            [&] { _EvalProductMatrix<detail::InnerRule>(M, list, colMask, rowMask, leftToRight); });
+}
+
+template <class T, class Blade>
+void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
+                          const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
+                          EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixMaskedIP, [&] {
+        _EvalProductMatrix<detail::InnerRule>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+    });
+}
+
+// ---- Outer product ----
+
+template <class T, class Blade>
+void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
+                          const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixOP, [&] {
+        _EvalProductMatrix<detail::OuterRule>(M, A, colMask, rowMask, leftToRight, invA, invX);
+    });
+}
+
+template <class T, class Blade>
+void EvalProductMatrixArray_OP(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
+                               const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    Wrapped(ErrorSites::ProductMatrixArrayOP,
+            [&] { _EvalProductMatrix<detail::OuterRule>(M, list, colMask, rowMask, leftToRight); });
+}
+
+template <class T, class Blade>
+void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
+                          const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
+                          EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixMaskedOP, [&] {
+        _EvalProductMatrix<detail::OuterRule>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+    });
+}
+
+}  // namespace Vek::GA

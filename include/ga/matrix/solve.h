@@ -1,0 +1,140 @@
+#pragma once
+// Linear solver steps: Gaussian elimination with partial pivoting through a
+// row permutation, back substitution on the triangular system, and sorting the
+// solution rows into column order. Rows never move in storage; only the
+// permutation changes. Callers run GaussElimination, then (on Ok)
+// TriangularBackSub, then (on Ok) SortRows.
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+#include "ga/errors.h"
+#include "ga/matrix/matrix.h"
+
+namespace Vek::GA {
+
+enum class ESolveStatus : int { Ok = 0, Singular = 1, Inconsistent = 2, PivotNotInvertible = 4 };
+
+enum class EInverseStatus : int { Ok = 0, NotInvertible = 1, PivotNotInvertible = 3 };
+
+// Entry i names the storage row that plays row i of the triangular system.
+using CRowPermutation = std::vector<std::uint64_t>;
+
+namespace detail {
+
+// The solvers work on plain row-major storage.
+template <class T>
+void NormaliseView(CMatrix<T>& M) {
+    if (M.axisOrder.first == 1) M.TransposeStorage();
+}
+
+// A permutation handed in from outside must name each row of the system once
+// in range; one that does not fit would index past the storage.
+inline void RequirePermutation(const CRowPermutation& perm, std::uint64_t rows) {
+    bool fits = perm.size() == rows;
+    for (std::uint64_t p : perm) fits = fits && p < rows;
+    if (!fits) throw std::invalid_argument("Row permutation does not fit the matrix");
+}
+
+}  // namespace detail
+
+template <std::floating_point T>
+ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    detail::NormaliseView(A);
+    detail::NormaliseView(Y);
+    const std::uint64_t rows = A.Rows();
+    if (rows != Y.Rows()) Fail(ErrorSites::GaussRows);
+    const std::uint64_t cols = A.Cols();
+    const std::uint64_t n = Y.Cols();
+    if (rows == 0) {
+        perm.clear();
+        return ESolveStatus::Ok;
+    }
+    perm.resize(rows);
+    std::iota(perm.begin(), perm.end(), std::uint64_t(0));
+
+    const std::uint64_t steps = rows < cols ? rows : cols;
+    for (std::uint64_t j = 0; j < steps; ++j) {
+        // Strictly greater replaces: the first maximum wins, NaN is never chosen.
+        T best = T(0);
+        std::uint64_t bestPos = j;
+        for (std::uint64_t k = j; k < rows; ++k) {
+            const T candidate = std::fabs(A.At(perm[k], j));
+            if (candidate > best) {
+                best = candidate;
+                bestPos = k;
+            }
+        }
+        if (best == T(0)) return ESolveStatus::Singular;
+        if (bestPos != j) std::swap(perm[j], perm[bestPos]);
+
+        const std::uint64_t p = perm[j];
+        for (std::uint64_t k = j + 1; k < rows; ++k) {
+            const std::uint64_t r = perm[k];
+            const T f = (T(1) / A.At(p, j)) * A.At(r, j);
+            for (std::uint64_t c = j + 1; c < cols; ++c) {
+                const T product = A.At(p, c) * f;
+                A.At(r, c) = A.At(r, c) - product;
+            }
+            for (std::uint64_t t = 0; t < n; ++t) {
+                const T product = Y.At(p, t) * f;
+                Y.At(r, t) = Y.At(r, t) - product;
+            }
+            A.At(r, j) = T(0);
+        }
+    }
+
+    // Rows left without a pivot must have a zero right-hand side.
+    for (std::uint64_t i = cols; i < rows; ++i)
+        for (std::uint64_t t = 0; t < n; ++t)
+            if (Y.At(perm[i], t) != T(0)) return ESolveStatus::Inconsistent;
+    return ESolveStatus::Ok;
+}
+
+template <std::floating_point T>
+ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    detail::NormaliseView(A);
+    detail::NormaliseView(Y);
+    if (A.count == 0) return ESolveStatus::Ok;
+    const std::uint64_t rows = A.Rows();
+    const std::uint64_t cols = A.Cols();
+    const std::uint64_t n = Y.Cols();
+    if (cols > rows) Fail(ErrorSites::BackSubColumns);
+    detail::RequirePermutation(perm, rows);
+    if (Y.Rows() != rows) throw std::invalid_argument("Right-hand side rows differ from the matrix rows");
+
+    for (std::uint64_t k = cols; k-- > 0;) {
+        const std::uint64_t p = perm[k];
+        const T pivot = A.At(p, k);
+        if (pivot == T(0)) return ESolveStatus::PivotNotInvertible;
+        const T reciprocal = T(1) / pivot;
+        for (std::uint64_t t = 0; t < n; ++t) Y.At(p, t) = Y.At(p, t) * reciprocal;
+        for (std::uint64_t i = k; i-- > 0;) {
+            const std::uint64_t r = perm[i];
+            for (std::uint64_t t = 0; t < n; ++t) {
+                const T product = Y.At(p, t) * A.At(r, k);
+                Y.At(r, t) = Y.At(r, t) - product;
+            }
+        }
+    }
+    return ESolveStatus::Ok;
+}
+
+// Row i of result becomes row perm[i] of Y. Shared by every scalar type.
+template <class T>
+void SortRows(CMatrix<T>& result, const CRowPermutation& perm, CMatrix<T>& Y) {
+    detail::NormaliseView(Y);
+    const std::uint64_t r = Y.Rows();
+    const std::uint64_t c = Y.Cols();
+    if (perm.size() != r) Fail(ErrorSites::SortRowsSize);
+    detail::RequirePermutation(perm, r);
+    result.Resize(r, c);
+    for (std::uint64_t i = 0; i < r; ++i)
+        for (std::uint64_t t = 0; t < c; ++t) result.At(i, t) = Y.At(perm[i], t);
+}
+
+}  // namespace Vek::GA

@@ -1,0 +1,58 @@
+#pragma once
+// Conversion between CMatrix and NumPy arrays.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "ga/matrix/matrix.h"
+
+namespace mvext {
+
+namespace py = pybind11;
+
+// An array argument of the build's dtype: anything NumPy can cast is taken
+// (forced casting), in its own memory layout.
+template <class T>
+using NumpyArg = py::array_t<T, py::array::forcecast>;
+
+// New row-major, contiguous array owning a copy of M's view (a transposed view
+// is written out transposed); shape (0, 0) for an empty M.
+template <class T>
+py::array_t<T> MatrixToNumpy(const Vek::GA::CMatrix<T>& M) {
+    const auto rows = static_cast<py::ssize_t>(M.Rows());
+    const auto cols = static_cast<py::ssize_t>(M.Cols());
+    py::array_t<T> out({rows, cols});
+    auto view = out.template mutable_unchecked<2>();
+    for (py::ssize_t i = 0; i < rows; ++i)
+        for (py::ssize_t j = 0; j < cols; ++j) view(i, j) = M.At(std::uint64_t(i), std::uint64_t(j));
+    return out;
+}
+
+// Two-axis view of an array argument; any other number of axes raises the
+// binding layer's ValueError.
+template <class T>
+auto Unchecked2(const NumpyArg<T>& arr) {
+    return arr.template unchecked<2>();
+}
+
+// The first `cols` columns of a two-axis array, read through its strides.
+template <class T>
+Vek::GA::CMatrix<T> NumpyToMatrix(const NumpyArg<T>& arr, std::uint64_t cols) {
+    const auto view = Unchecked2(arr);
+    Vek::GA::CMatrix<T> M;
+    M.SetSize(std::uint64_t(view.shape(0)), std::min(cols, std::uint64_t(view.shape(1))));
+    for (py::ssize_t i = 0; i < py::ssize_t(M.Rows()); ++i)
+        for (py::ssize_t j = 0; j < py::ssize_t(M.Cols()); ++j) M.At(std::uint64_t(i), std::uint64_t(j)) = view(i, j);
+    return M;
+}
+
+template <class T>
+Vek::GA::CMatrix<T> NumpyToMatrix(const NumpyArg<T>& arr) {
+    return NumpyToMatrix(arr, std::uint64_t(Unchecked2(arr).shape(1)));
+}
+
+}  // namespace mvext

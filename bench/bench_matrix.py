@@ -1,41 +1,37 @@
-"""Timing of product_matrix_gp and inv on full multivectors, against the
-cheapest call of a module (blade_count on an existing DynMV) in the same run.
+"""Time per call of product_matrix_gp over all blades and of inv, on full
+multivectors, beside the cheapest bound call (DynMV().blade_count() on an
+existing instance) in the same run.
 
-Run with the modules on PYTHONPATH:  python bench/bench_matrix.py
+Usage: python bench/bench_matrix.py [BUILD_DIR]
+(BUILD_DIR holds the built modules; without it they are imported as installed.)
 """
 
 import importlib
 import random
-import timeit
+
+from timing import baseline, per_call, use_build_dir
 
 MODULES = ["mvext_e4m0_real", "mvext_e4m8_real", "mvext_e3m0_real", "mvext_e3m0_whole"]
 
 
-def per_call(stmt, number):
-    # Best of several repeats, in microseconds per call.
-    return min(timeit.repeat(stmt, number=number, repeat=7)) / number * 1e6
-
-
 def main():
+    use_build_dir()
     rng = random.Random(5)
-    print(f"{'module':18} {'operation':34} {'us/call':>9} {'x baseline':>11}")
+    header = f"{'module':<17} {'call':<28} {'ns/call':>10} {'baseline ns':>12} {'ratio':>7}"
+    print(header)
+    print("-" * len(header))
     for name in MODULES:
         mod = importlib.import_module(name)
         integer = name.endswith("_whole")
         a = mod.DynMV()
-        for k in range(mod.ALGEBRA_DIM):
-            a.set(k, rng.randint(1, 9) if integer else rng.uniform(-2.0, 2.0))
+        a.from_dict({k: rng.randint(1, 9) if integer else rng.uniform(-2.0, 2.0) for k in range(mod.ALGEBRA_DIM)})
         ids = list(range(mod.ALGEBRA_DIM))
-        probe = mod.DynMV()
-
-        base = per_call(probe.blade_count, 200000)
-        rows = [("DynMV().blade_count() (baseline)", base)]
-        rows.append((f"product_matrix_gp {mod.ALGEBRA_DIM}x{mod.ALGEBRA_DIM}",
-                     per_call(lambda: mod.product_matrix_gp(a, ids, ids), 20000)))
+        base = baseline(mod)
+        rows = [(f"product_matrix_gp {mod.ALGEBRA_DIM}x{mod.ALGEBRA_DIM}", per_call(mod.product_matrix_gp, a, ids, ids))]
         if not integer:
-            rows.append(("inv (full multivector)", per_call(lambda: mod.inv(a), 5000)))
+            rows.append(("inv (full multivector)", per_call(mod.inv, a)))
         for label, t in rows:
-            print(f"{name:18} {label:34} {t:9.3f} {t / base:11.1f}")
+            print(f"{name:<17} {label:<28} {t * 1e9:>10.0f} {base * 1e9:>12.0f} {t / base:>7.1f}")
 
 
 if __name__ == "__main__":

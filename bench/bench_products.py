@@ -2,13 +2,13 @@
 bound call (DynMV().blade_count() on an existing instance) in the same run.
 
 Usage: python bench/bench_products.py [BUILD_DIR]
-(BUILD_DIR holds the built modules; without it they are imported from PYTHONPATH.)
+(BUILD_DIR holds the built modules; without it they are imported as installed.)
 """
 
 import importlib
 import random
-import sys
-import timeit
+
+from timing import baseline, per_call, use_build_dir
 
 MODULES = ["mvext_e4m0_real", "mvext_e4m8_real", "mvext_e3m0_real"]
 PRODUCTS = ["gp", "ip", "op"]
@@ -21,31 +21,21 @@ def make(mod, rng, count):
     return a
 
 
-def per_call(fn, *args, repeat=5, target=0.05):
-    """Best time per call in seconds over `repeat` runs of about `target` seconds."""
-    timer = timeit.Timer(lambda: fn(*args))
-    number, _ = timer.autorange()
-    number = max(1, int(number * target / 0.2))
-    return min(timer.repeat(repeat=repeat, number=number)) / number
-
-
 def main():
-    if len(sys.argv) > 1:
-        sys.path.insert(0, sys.argv[1])
+    use_build_dir()
     rng = random.Random(2024)
     header = f"{'module':<17} {'operands':<18} {'call':<5} {'ns/call':>10} {'baseline ns':>12} {'ratio':>7}"
     print(header)
     print("-" * len(header))
     for name in MODULES:
         mod = importlib.import_module(name)
-        existing = mod.DynMV()
-        baseline = per_call(existing.blade_count)
+        base = baseline(mod)
         cases = [("full", mod.ALGEBRA_DIM, mod.ALGEBRA_DIM)] + [(f"sparse {n}x{n}", n, n) for n in (1, 2, 3)]
         for label, ca, cb in cases:
             a, b = make(mod, rng, ca), make(mod, rng, cb)
             for kind in PRODUCTS:
                 t = per_call(getattr(mod, kind), a, b)
-                print(f"{name:<17} {label:<18} {kind:<5} {t * 1e9:>10.0f} {baseline * 1e9:>12.0f} {t / baseline:>7.1f}")
+                print(f"{name:<17} {label:<18} {kind:<5} {t * 1e9:>10.0f} {base * 1e9:>12.0f} {t / base:>7.1f}")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 """A short guided tour of the four modules."""
 
+import numpy as np
+
 import mvext_e3m0_real
 import mvext_e3m0_whole
 import mvext_e4m0_real
@@ -9,7 +11,7 @@ MODULES = [mvext_e4m0_real, mvext_e4m8_real, mvext_e3m0_real, mvext_e3m0_whole]
 
 
 def show(title, value):
-    print(f"  {title:<38} {value}")
+    print(f"  {title:<40} {value}")
 
 
 print("The four builds (dimension, blades, signature mask, pseudoscalar id):")
@@ -26,12 +28,54 @@ show("a.to_dict()", a.to_dict())
 show("a.get(5) (not stored)", a.get(5))
 a.prune()
 show("after a.prune()", a.to_dict())
-b = ga.DynMV()
-b.from_dict({2: 1.0, 4: -0.5})
-show("b.from_dict({2: 1.0, 4: -0.5})", b.to_dict())
-show("b.blade_count()", b.blade_count())
+
+
+def vec(m, *coeffs):
+    v = m.DynMV()
+    v.from_dict({1 << i: c for i, c in enumerate(coeffs) if c})
+    return v
+
+
+print("\nProducts in G(3,0): e0 e1 is blade 3, the pseudoscalar is blade 7:")
+x, y = vec(ga, 1.0, 2.0, 0.0), vec(ga, 0.0, 1.0, 3.0)
+show("gp(x, y)", ga.gp(x, y).to_dict())
+show("ip(x, y) (a scalar here)", ga.ip(x, y).to_dict())
+show("op(x, y) (a bivector)", ga.op(x, y).to_dict())
+show("dual(op(x, y)) = x cross y", ga.dual(ga.op(x, y)).to_dict())
+show("rev(op(x, y))", ga.rev(ga.op(x, y)).to_dict())
+show("sp(x, y), magnitude(x)", (ga.sp(x, y), ga.magnitude(x)))
+
+print("\nSignature mask 8: e3 squares to -1:")
+e3 = mvext_e4m8_real.DynMV()
+e3.set(8, 1.0)
+show("gp(e3, e3)", mvext_e4m8_real.gp(e3, e3).to_dict())
+show("conj(e3)", mvext_e4m8_real.conj(e3).to_dict())
+
+print("\nVersor product e0 x e0: x mirrored across the e0 axis:")
+n = vec(ga, 1.0, 0.0, 0.0)
+show("vp(n, x)", ga.vp(n, x).to_dict())
+
+print("\nMatrices: coefficients as NumPy columns, products as matrices:")
+ids = list(range(ga.ALGEBRA_DIM))
+X = ga.to_matrix(y, ids)
+M = ga.product_matrix_gp(x, ids, ids)
+show("to_matrix(y, all ids).T", X.T)
+show("M @ vec(y) equals vec(gp(x, y))", np.allclose(M @ X, ga.to_matrix(ga.gp(x, y), ids)))
+show("from_matrix(M @ vec(y))", ga.from_matrix(M @ X, ids).to_dict())
+show("blades gp can reach, {e0} * {e1, e2}", ga.product_blade_mask_gp_a([1], [2, 4]))
+
+print("\nThe general inverse (not only of blades):")
+g = ga.DynMV()
+g.from_dict({0: 2.0, 1: 1.0, 6: 0.5})
+gi = ga.inv(g)
+show("inv(2 + e0 + 0.5 e1e2)", {k: round(v, 6) for k, v in gi.to_dict().items()})
+show("gp(g, inv(g))", {k: round(v, 12) for k, v in ga.gp(g, gi).to_dict().items()})
 
 print("\nThe integer build keeps exact 64-bit coefficients:")
-w = mvext_e3m0_whole.DynMV()
-w.from_dict({1: 3, 2: -4})
-show("w.to_dict()", w.to_dict())
+w = mvext_e3m0_whole
+p = w.DynMV()
+p.from_dict({1: 3, 2: -4})
+show("p.to_dict()", p.to_dict())
+show("gp(p, p)", w.gp(p, p).to_dict())
+show("magnitude(p)", w.magnitude(p))
+show("to_matrix(p, [1, 2]).dtype", w.to_matrix(p, [1, 2]).dtype)

@@ -166,81 +166,73 @@ MV ProjectToOp(const MV& a, const MV& b) {
 
 }  // namespace algebra
 
-#define MVEXT_ALGEBRA_DEF(name, ...)                                          \
-    template <class MV>                                                       \
-    struct Def<MV, Fn::name> {                                                \
-        static constexpr bool kBuilt = true;                                  \
-        static void Register(py::module_& m) { m.def(#name, __VA_ARGS__); } \
-    };
 
 // ---- Products ----
 
-MVEXT_ALGEBRA_DEF(gp, &algebra::Product<MV, &Vek::GA::GeometricProduct>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(gp, &algebra::Product<MV, &Vek::GA::GeometricProduct>, py::arg("a"), py::arg("b"),
                   kIntegerBuild<MV> ? "Geometric product: a * b (integer arithmetic)" : "Geometric product: a * b")
-MVEXT_ALGEBRA_DEF(op, &algebra::Product<MV, &Vek::GA::OuterProduct>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(op, &algebra::Product<MV, &Vek::GA::OuterProduct>, py::arg("a"), py::arg("b"),
                   kIntegerBuild<MV> ? "Outer (wedge) product: a ^ b (integer arithmetic)"
                                     : "Outer (wedge) product: a ^ b")
-MVEXT_ALGEBRA_DEF(ip, &algebra::Product<MV, &Vek::GA::InnerProduct>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(ip, &algebra::Product<MV, &Vek::GA::InnerProduct>, py::arg("a"), py::arg("b"),
                   kIntegerBuild<MV> ? "Inner product: a | b (integer arithmetic)" : "Inner product: a | b")
-MVEXT_ALGEBRA_DEF(gp_rev, &algebra::FlaggedProduct<MV, &Vek::GA::GeometricProductRev>, py::arg("a"),
+MVEXT_DEF(gp_rev, &algebra::FlaggedProduct<MV, &Vek::GA::GeometricProductRev>, py::arg("a"),
                   py::arg("rev_a"), py::arg("b"), py::arg("rev_b"),
                   "Geometric product with optional reverse on operands.")
-MVEXT_ALGEBRA_DEF(gp_conj, &algebra::FlaggedProduct<MV, &Vek::GA::GeometricProductConj>, py::arg("a"),
+MVEXT_DEF(gp_conj, &algebra::FlaggedProduct<MV, &Vek::GA::GeometricProductConj>, py::arg("a"),
                   py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
                   "Geometric product with optional conjugate on operands.")
-MVEXT_ALGEBRA_DEF(ip_rev, &algebra::FlaggedProduct<MV, &Vek::GA::InnerProductRev>, py::arg("a"), py::arg("rev_a"),
+MVEXT_DEF(ip_rev, &algebra::FlaggedProduct<MV, &Vek::GA::InnerProductRev>, py::arg("a"), py::arg("rev_a"),
                   py::arg("b"), py::arg("rev_b"), "Inner product with optional reverse on operands.")
-MVEXT_ALGEBRA_DEF(ip_conj, &algebra::FlaggedProduct<MV, &Vek::GA::InnerProductConj>, py::arg("a"),
+MVEXT_DEF(ip_conj, &algebra::FlaggedProduct<MV, &Vek::GA::InnerProductConj>, py::arg("a"),
                   py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
                   "Inner product with optional conjugate on operands.")
-MVEXT_ALGEBRA_DEF(op_rev, &algebra::FlaggedProduct<MV, &Vek::GA::OuterProductRev>, py::arg("a"), py::arg("rev_a"),
+MVEXT_DEF(op_rev, &algebra::FlaggedProduct<MV, &Vek::GA::OuterProductRev>, py::arg("a"), py::arg("rev_a"),
                   py::arg("b"), py::arg("rev_b"), "Outer product with optional reverse on operands.")
-MVEXT_ALGEBRA_DEF(op_conj, &algebra::FlaggedProduct<MV, &Vek::GA::OuterProductConj>, py::arg("a"),
+MVEXT_DEF(op_conj, &algebra::FlaggedProduct<MV, &Vek::GA::OuterProductConj>, py::arg("a"),
                   py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
                   "Outer product with optional conjugate on operands.")
-MVEXT_ALGEBRA_DEF(sp, &algebra::Sp<MV>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(sp, &algebra::Sp<MV>, py::arg("a"), py::arg("b"),
                   "Scalar product (scalar part of geometric product).")
 
 // ---- Involutions, grades, duals, versor product ----
 
-MVEXT_ALGEBRA_DEF(rev, &algebra::Rev<MV>, py::arg("a"),
+MVEXT_DEF(rev, &algebra::Rev<MV>, py::arg("a"),
                   "Reverse of a: reverses the order of basis vectors in each blade (negates grades 2, 3 mod 4).")
-MVEXT_ALGEBRA_DEF(conj, &algebra::Conj<MV>, py::arg("a"),
+MVEXT_DEF(conj, &algebra::Conj<MV>, py::arg("a"),
                   "Clifford conjugate: rev(a) * (-1)^r, where r is the number of negative-metric basis vectors in "
                   "each blade.")
-MVEXT_ALGEBRA_DEF(grade_proj, &algebra::GradeProj<MV>, py::arg("a"), py::arg("grade"), "Extract grade-k part <A>_k.")
-MVEXT_ALGEBRA_DEF(grades, &algebra::Grades<MV>, py::arg("a"),
+MVEXT_DEF(grade_proj, &algebra::GradeProj<MV>, py::arg("a"), py::arg("grade"), "Extract grade-k part <A>_k.")
+MVEXT_DEF(grades, &algebra::Grades<MV>, py::arg("a"),
                   "Return the list of grades present in this multivector (0..dim), sorted ascending.")
-MVEXT_ALGEBRA_DEF(is_grade, &algebra::IsGradeOp<MV>, py::arg("a"), py::arg("grade"),
+MVEXT_DEF(is_grade, &algebra::IsGradeOp<MV>, py::arg("a"), py::arg("grade"),
                   "Return True if all non-zero blades of the multivector are of the given grade.")
-MVEXT_ALGEBRA_DEF(vp, &algebra::Vp<MV>, py::arg("versor"), py::arg("b"),
+MVEXT_DEF(vp, &algebra::Vp<MV>, py::arg("versor"), py::arg("b"),
                   "Versor product: versor * b * reverse(versor).")
-MVEXT_ALGEBRA_DEF(complement, &algebra::Complement<MV>, py::arg("a"),
+MVEXT_DEF(complement, &algebra::Complement<MV>, py::arg("a"),
                   "Compute the unsigned complement: blade mask is bitwise XOR with pseudoscalar; "
                   "complement(complement(A))=A for all dimensions and signatures.  This is a purely combinatorial "
                   "operation, NOT the Clifford dual.  Use dual() for the geometrically correct dual.")
-MVEXT_ALGEBRA_DEF(dual, &algebra::Dual<MV>, py::arg("a"),
+MVEXT_DEF(dual, &algebra::Dual<MV>, py::arg("a"),
                   "Compute the signed dual *A = A . I^{-1}. The dual-of-dual may introduce a sign depending on "
                   "dimension and signature.  In G(3,0): *(a^b) = a x b (cross product).")
-MVEXT_ALGEBRA_DEF(ldual, &algebra::LeftDual<MV>, py::arg("a"),
+MVEXT_DEF(ldual, &algebra::LeftDual<MV>, py::arg("a"),
                   "Compute the left dual I . A (left multiplication by the pseudoscalar, no inverse needed).  In "
                   "G(3,0): I.(a^b) = -(a x b).")
 
 // ---- Arithmetic, norms and tests ----
 
-MVEXT_ALGEBRA_DEF(add, &algebra::Add<MV>, py::arg("a"), py::arg("b"), "Component-wise addition: a + b.")
-MVEXT_ALGEBRA_DEF(sub, &algebra::Sub<MV>, py::arg("a"), py::arg("b"), "Component-wise subtraction: a - b.")
-MVEXT_ALGEBRA_DEF(neg, &algebra::Neg<MV>, py::arg("a"), "Unary negation: -a.")
-MVEXT_ALGEBRA_DEF(scale, &algebra::Scale<MV>, py::arg("a"), py::arg("s"), "Scalar scaling: s * a.")
-MVEXT_ALGEBRA_DEF(scalar, &algebra::ScalarPart<MV>, py::arg("a"), "Return the scalar coefficient of a.")
-MVEXT_ALGEBRA_DEF(magnitude_sq, &algebra::MagnitudeSq<MV>, py::arg("a"), "Return sum of squared coefficients.")
-MVEXT_ALGEBRA_DEF(magnitude, &algebra::Magnitude<MV>, py::arg("a"), "Return sqrt(sum of squared coefficients).")
-MVEXT_ALGEBRA_DEF(is_zero, &algebra::IsZero<MV>, py::arg("a"), "Return True if all blades are zero.")
-MVEXT_ALGEBRA_DEF(is_scalar, &algebra::IsScalar<MV>, py::arg("a"),
+MVEXT_DEF(add, &algebra::Add<MV>, py::arg("a"), py::arg("b"), "Component-wise addition: a + b.")
+MVEXT_DEF(sub, &algebra::Sub<MV>, py::arg("a"), py::arg("b"), "Component-wise subtraction: a - b.")
+MVEXT_DEF(neg, &algebra::Neg<MV>, py::arg("a"), "Unary negation: -a.")
+MVEXT_DEF(scale, &algebra::Scale<MV>, py::arg("a"), py::arg("s"), "Scalar scaling: s * a.")
+MVEXT_DEF(scalar, &algebra::ScalarPart<MV>, py::arg("a"), "Return the scalar coefficient of a.")
+MVEXT_DEF(magnitude_sq, &algebra::MagnitudeSq<MV>, py::arg("a"), "Return sum of squared coefficients.")
+MVEXT_DEF(magnitude, &algebra::Magnitude<MV>, py::arg("a"), "Return sqrt(sum of squared coefficients).")
+MVEXT_DEF(is_zero, &algebra::IsZero<MV>, py::arg("a"), "Return True if all blades are zero.")
+MVEXT_DEF(is_scalar, &algebra::IsScalar<MV>, py::arg("a"),
                   "Return True if only the scalar blade is non-zero.")
-MVEXT_ALGEBRA_DEF(project_to, &algebra::ProjectToOp<MV>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(project_to, &algebra::ProjectToOp<MV>, py::arg("a"), py::arg("b"),
                   "Restrict a to the blade set of b (retain only blades present in b).")
-
-#undef MVEXT_ALGEBRA_DEF
 
 }  // namespace mvext

@@ -2,119 +2,20 @@
 // Python-facing operations on matrices, blade masks, product matrices,
 // predictions and the general inverse.
 
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "convert.h"
 #include "convert_numpy.h"
 #include "ga/matrix/blade_mask.h"
-#include "registry.h"
-
-namespace mvext {
-
-// ---- Conversion and blade masks ----
-
-template <class MV>
-py::array_t<typename MV::Scalar> PyToMatrix(const MV& a, const std::vector<std::uint32_t>& blade_ids) {
-    // Only the requested ids are read, so stored ids beyond the algebra do no harm.
-    RequireValidIdList<MV>(blade_ids);
-    Vek::GA::CMatrix<typename MV::Scalar> M;
-    Vek::GA::ToMatrix(M, a, Vek::GA::CBladeMask<typename MV::Blade>::FromIds(blade_ids));
-    return MatrixToNumpy(M);
-}
-
-template <class MV>
-py::array_t<typename MV::Scalar> PyToMatrixBatch(const std::vector<MV>& mvs,
-                                                 const std::vector<std::uint32_t>& blade_ids) {
-    RequireValidIdList<MV>(blade_ids);
-    Vek::GA::CMatrix<typename MV::Scalar> M;
-    Vek::GA::ToMatrixBatch(M, mvs, Vek::GA::CBladeMask<typename MV::Blade>::FromIds(blade_ids), blade_ids.size());
-    return MatrixToNumpy(M);
-}
-
-template <class MV>
-MV PyFromMatrix(const NumpyArg<typename MV::Scalar>& arr, const std::vector<std::uint32_t>& blade_ids) {
-    const auto view = Unchecked2(arr);
-    if (std::uint64_t(view.shape(0)) != blade_ids.size())
-        throw std::runtime_error("from_matrix: array rows != len(blade_ids)");
-    RequireValidIdList<MV>(blade_ids);
-    if (view.shape(0) != 0 && view.shape(1) == 0) throw py::value_error("from_matrix: array has no columns");
-    const auto M = NumpyToMatrix(arr, 1);
-    MV r;
-    Vek::GA::ToMultivector(r, M, Vek::GA::CBladeMask<typename MV::Blade>::FromIds(blade_ids));
-    return Pruned(std::move(r));
-}
-
-template <class MV>
-std::vector<MV> PyFromMatrixBatch(const NumpyArg<typename MV::Scalar>& arr,
-                                  const std::vector<std::uint32_t>& blade_ids) {
-    const auto view = Unchecked2(arr);
-    if (std::uint64_t(view.shape(0)) != blade_ids.size())
-        throw std::runtime_error("from_matrix_batch: array rows != len(blade_ids)");
-    RequireValidIdList<MV>(blade_ids);
-    return Vek::GA::NonzeroColumnsToMultivectors(NumpyToMatrix(arr),
-                                                 Vek::GA::CBladeMask<typename MV::Blade>::FromIds(blade_ids),
-                                                 std::uint64_t(view.shape(1)));
-}
-
-template <class MV>
-std::vector<std::uint32_t> PyBladeMask(const MV& a, bool only_nonzero) {
-    // The mask is built from stored ids, so every one of them must fit it.
-    RequireValidIds(a);
-    return Vek::GA::CBladeMask<typename MV::Blade>::FromMultivector(a, only_nonzero).Ids();
-}
-
-template <class MV>
-struct Def<MV, Fn::to_matrix> {
-    static constexpr bool kBuilt = true;
-    static void Register(py::module_& m) {
-        m.def("to_matrix", &PyToMatrix<MV>, py::arg("a"), py::arg("blade_ids"),
-              "Extract coefficient column of a as a (n,1) numpy array.");
-    }
-};
-
-template <class MV>
-struct Def<MV, Fn::to_matrix_batch> {
-    static constexpr bool kBuilt = true;
-    static void Register(py::module_& m) {
-        m.def("to_matrix_batch", &PyToMatrixBatch<MV>, py::arg("mvs"), py::arg("blade_ids"),
-              "Extract coefficients of a list of MVs into an (n_blades, n_mvs) array.");
-    }
-};
-
-template <class MV>
-struct Def<MV, Fn::from_matrix> {
-    static constexpr bool kBuilt = true;
-    static void Register(py::module_& m) {
-        m.def("from_matrix", &PyFromMatrix<MV>, py::arg("arr"), py::arg("blade_ids"),
-              "Reconstruct a DynMV from a (n,1) numpy array and blade_ids.");
-    }
-};
-
-template <class MV>
-struct Def<MV, Fn::from_matrix_batch> {
-    static constexpr bool kBuilt = true;
-    static void Register(py::module_& m) {
-        m.def("from_matrix_batch", &PyFromMatrixBatch<MV>, py::arg("arr"), py::arg("blade_ids"),
-              "Reconstruct a list of DynMV from an (n_blades, n_mvs) array.");
-    }
-};
-
-template <class MV>
-struct Def<MV, Fn::blade_mask> {
-    static constexpr bool kBuilt = true;
-    static void Register(py::module_& m) {
-        m.def("blade_mask", &PyBladeMask<MV>, py::arg("a"), py::arg("only_nonzero") = true,
-              "Return sorted list of blade ids present in a.");
-    }
-};
-
-// ---- Product matrices, predictions, inverse ----
-
-}  // namespace mvext
-
-#include <string>
-
 #include "ga/matrix/inverse.h"
+#include "ga/matrix/matrix.h"
 #include "ga/matrix/prediction.h"
 #include "ga/matrix/product_matrix.h"
+#include "registry.h"
 
 namespace mvext {
 
@@ -132,6 +33,56 @@ MaskOf<MV> MaskFromIdList(const IdList& ids) {
     RequireValidIdList<MV>(ids);
     return MaskOf<MV>::FromIds(ids);
 }
+
+// ---- Conversion and blade masks ----
+
+template <class MV>
+py::array_t<typename MV::Scalar> PyToMatrix(const MV& a, const IdList& blade_ids) {
+    // Only the requested ids are read, so stored ids beyond the algebra do no harm.
+    const auto mask = MaskFromIdList<MV>(blade_ids);
+    MatrixOf<MV> M;
+    Vek::GA::ToMatrix(M, a, mask);
+    return MatrixToNumpy(M);
+}
+
+template <class MV>
+py::array_t<typename MV::Scalar> PyToMatrixBatch(const std::vector<MV>& mvs, const IdList& blade_ids) {
+    const auto mask = MaskFromIdList<MV>(blade_ids);
+    MatrixOf<MV> M;
+    Vek::GA::ToMatrixBatch(M, mvs, mask, blade_ids.size());
+    return MatrixToNumpy(M);
+}
+
+template <class MV>
+MV PyFromMatrix(const NumpyArg<typename MV::Scalar>& arr, const IdList& blade_ids) {
+    const auto view = Unchecked2(arr);
+    if (std::uint64_t(view.shape(0)) != blade_ids.size())
+        throw std::runtime_error("from_matrix: array rows != len(blade_ids)");
+    const auto mask = MaskFromIdList<MV>(blade_ids);
+    if (view.shape(0) != 0 && view.shape(1) == 0) throw py::value_error("from_matrix: array has no columns");
+    const auto M = NumpyToMatrix(arr, 1);
+    MV r;
+    Vek::GA::ToMultivector(r, M, mask);
+    return Pruned(std::move(r));
+}
+
+template <class MV>
+std::vector<MV> PyFromMatrixBatch(const NumpyArg<typename MV::Scalar>& arr, const IdList& blade_ids) {
+    const auto view = Unchecked2(arr);
+    if (std::uint64_t(view.shape(0)) != blade_ids.size())
+        throw std::runtime_error("from_matrix_batch: array rows != len(blade_ids)");
+    const auto mask = MaskFromIdList<MV>(blade_ids);
+    return Vek::GA::NonzeroColumnsToMultivectors(NumpyToMatrix(arr), mask, std::uint64_t(view.shape(1)));
+}
+
+template <class MV>
+IdList PyBladeMask(const MV& a, bool only_nonzero) {
+    // The mask is built from stored ids, so every one of them must fit it.
+    RequireValidIds(a);
+    return MaskOf<MV>::FromMultivector(a, only_nonzero).Ids();
+}
+
+// ---- Product matrices, predictions, inverse ----
 
 // Only "rev" and "conj" select an involution; every other name means none.
 inline Vek::GA::EInvolution InvolutionFromName(const std::string& name) {
@@ -226,12 +177,8 @@ MV PyInverse(const MV& a) {
     return Pruned(std::move(r));
 }
 
-#define MVEXT_MATRIX_DEF(name, ...)                                           \
-    template <class MV>                                                       \
-    struct Def<MV, Fn::name> {                                                \
-        static constexpr bool kBuilt = true;                                  \
-        static void Register(py::module_& m) { m.def(#name, __VA_ARGS__); } \
-    };
+// ---- Registration: one Def per module function ----
+
 
 #define MVEXT_PRODUCT_MATRIX_ARGS                                                                              \
     py::arg("a"), py::arg("col_ids"), py::arg("row_ids"), py::arg("left_to_right") = true, py::arg("left_inv") = "id", \
@@ -245,7 +192,20 @@ MV PyInverse(const MV& a) {
     py::arg(first), py::arg("col_ids"), py::arg("left_to_right") = true, py::arg("complete") = false
 #define MVEXT_PREDICT_INVERSE_ARGS py::arg("a_ids"), py::arg("c_ids"), py::arg("left_to_right") = true
 
-// ---- Inverse (the integer build's inv takes a modulus) ----
+// Conversion and blade masks
+
+MVEXT_DEF(to_matrix, &PyToMatrix<MV>, py::arg("a"), py::arg("blade_ids"),
+                 "Extract coefficient column of a as a (n,1) numpy array.")
+MVEXT_DEF(to_matrix_batch, &PyToMatrixBatch<MV>, py::arg("mvs"), py::arg("blade_ids"),
+                 "Extract coefficients of a list of MVs into an (n_blades, n_mvs) array.")
+MVEXT_DEF(from_matrix, &PyFromMatrix<MV>, py::arg("arr"), py::arg("blade_ids"),
+                 "Reconstruct a DynMV from a (n,1) numpy array and blade_ids.")
+MVEXT_DEF(from_matrix_batch, &PyFromMatrixBatch<MV>, py::arg("arr"), py::arg("blade_ids"),
+                 "Reconstruct a list of DynMV from an (n_blades, n_mvs) array.")
+MVEXT_DEF(blade_mask, &PyBladeMask<MV>, py::arg("a"), py::arg("only_nonzero") = true,
+                 "Return sorted list of blade ids present in a.")
+
+// Inverse (the integer build's inv takes a modulus)
 
 template <class MV>
     requires(!kIntegerBuild<MV>)
@@ -254,71 +214,71 @@ struct Def<MV, Fn::inv> {
     static void Register(py::module_& m) { m.def("inv", &PyInverse<MV>, py::arg("a"), "Multiplicative inverse"); }
 };
 
-// ---- Blade-set predictions ----
+// Blade-set predictions
 
-MVEXT_MATRIX_DEF(product_blade_mask_gp_a,
+MVEXT_DEF(product_blade_mask_gp_a,
                  &PyPredictFromIds<MV, &Vek::GA::EvalProductBladeMask_GP<typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of GP from A-mask and B-mask.")
-MVEXT_MATRIX_DEF(product_blade_mask_ip_a,
+MVEXT_DEF(product_blade_mask_ip_a,
                  &PyPredictFromIds<MV, &Vek::GA::EvalProductBladeMask_IP<typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of IP from A-mask and B-mask.")
-MVEXT_MATRIX_DEF(product_blade_mask_op_a,
+MVEXT_DEF(product_blade_mask_op_a,
                  &PyPredictFromIds<MV, &Vek::GA::EvalProductBladeMask_OP<typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of OP from A-mask and B-mask.")
-MVEXT_MATRIX_DEF(product_blade_mask_inv_gp,
+MVEXT_DEF(product_blade_mask_inv_gp,
                  &PyPredictInverse<MV, &Vek::GA::EvalProductBladeMaskInv_GP<typename MV::Blade>>,
                  MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A*X=C from A-mask and C-mask.")
-MVEXT_MATRIX_DEF(product_blade_mask_inv_ip,
+MVEXT_DEF(product_blade_mask_inv_ip,
                  &PyPredictInverse<MV, &Vek::GA::EvalProductBladeMaskInv_IP<typename MV::Blade>>,
                  MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A|X=C from A-mask and C-mask.")
-MVEXT_MATRIX_DEF(product_blade_mask_inv_op,
+MVEXT_DEF(product_blade_mask_inv_op,
                  &PyPredictInverse<MV, &Vek::GA::EvalProductBladeMaskInv_OP<typename MV::Blade>>,
                  MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A^X=C from A-mask and C-mask.")
-MVEXT_MATRIX_DEF(product_blade_mask_gp,
+MVEXT_DEF(product_blade_mask_gp,
                  &PyPredictFromMultivector<MV, &Vek::GA::EvalProductBladeMask_GP<typename MV::Scalar,
                                                                                  typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of geometric product A*X (or X*A).")
-MVEXT_MATRIX_DEF(product_blade_mask_ip,
+MVEXT_DEF(product_blade_mask_ip,
                  &PyPredictFromMultivector<MV, &Vek::GA::EvalProductBladeMask_IP<typename MV::Scalar,
                                                                                  typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of inner product A|X (or X|A).")
-MVEXT_MATRIX_DEF(product_blade_mask_op,
+MVEXT_DEF(product_blade_mask_op,
                  &PyPredictFromMultivector<MV, &Vek::GA::EvalProductBladeMask_OP<typename MV::Scalar,
                                                                                  typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of outer product A^X (or X^A).")
 
-// ---- Product matrices ----
+// Product matrices
 
-MVEXT_MATRIX_DEF(product_matrix_gp,
+MVEXT_DEF(product_matrix_gp,
                  &PyProductMatrix<MV, &Vek::GA::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARGS, "Build geometric product matrix M: M*vec(X)=vec(A*X) (or X*A).")
-MVEXT_MATRIX_DEF(product_matrix_ip,
+MVEXT_DEF(product_matrix_ip,
                  &PyProductMatrix<MV, &Vek::GA::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARGS, "Build inner product matrix M: M*vec(X)=vec(A|X) (or X|A).")
-MVEXT_MATRIX_DEF(product_matrix_op,
+MVEXT_DEF(product_matrix_op,
                  &PyProductMatrix<MV, &Vek::GA::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARGS, "Build outer product matrix M: M*vec(X)=vec(A^X) (or X^A).")
-MVEXT_MATRIX_DEF(product_matrix_gp_masked,
+MVEXT_DEF(product_matrix_gp_masked,
                  &PyProductMatrixMasked<MV, &Vek::GA::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
                  "Build geometric product matrix restricting which blades of A participate.")
-MVEXT_MATRIX_DEF(product_matrix_ip_masked,
+MVEXT_DEF(product_matrix_ip_masked,
                  &PyProductMatrixMasked<MV, &Vek::GA::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
                  "Build inner product matrix restricting which blades of A participate.")
-MVEXT_MATRIX_DEF(product_matrix_op_masked,
+MVEXT_DEF(product_matrix_op_masked,
                  &PyProductMatrixMasked<MV, &Vek::GA::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
                  "Build outer product matrix restricting which blades of A participate.")
-MVEXT_MATRIX_DEF(product_matrix_array_gp,
+MVEXT_DEF(product_matrix_array_gp,
                  &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArray_GP<typename MV::Scalar,
                                                                                typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked geometric product matrix from list of MVs.")
-MVEXT_MATRIX_DEF(product_matrix_array_ip,
+MVEXT_DEF(product_matrix_array_ip,
                  &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArray_IP<typename MV::Scalar,
                                                                                typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked inner product matrix from list of MVs.")
-MVEXT_MATRIX_DEF(product_matrix_array_op,
+MVEXT_DEF(product_matrix_array_op,
                  &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArray_OP<typename MV::Scalar,
                                                                                typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked outer product matrix from list of MVs.")
@@ -328,6 +288,4 @@ MVEXT_MATRIX_DEF(product_matrix_array_op,
 #undef MVEXT_PRODUCT_MATRIX_ARRAY_ARGS
 #undef MVEXT_PRODUCT_MATRIX_MASKED_ARGS
 #undef MVEXT_PRODUCT_MATRIX_ARGS
-#undef MVEXT_MATRIX_DEF
-
 }  // namespace mvext

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "convert.h"
+
 namespace mvext {
 
 namespace py = pybind11;
@@ -24,11 +26,11 @@ void RegisterDynMV(py::module_& m) {
         .def(
             "get", [](const MV& self, std::uint32_t blade_id) { return self.ValueOr0(blade_id); },
             py::arg("blade_id"))
+        // A typed map gives the signature dict[int, float] (dict[int, int] in the
+        // integer build); the dict gets its keys in ascending id.
         .def("to_dict",
              [](const MV& self) {
-                 py::dict d;
-                 for (const auto& [id, c] : self.coefficients) d[py::int_(id)] = py::cast(c);
-                 return d;
+                 return std::map<std::uint32_t, T>(self.coefficients.begin(), self.coefficients.end());
              })
         .def(
             "from_dict",

@@ -7,6 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "ga/multivector.h"
+
+namespace pybind11::detail {
+
+// DynMV.__new__ without __init__ leaves an instance with no multivector, and
+// pybind11 would hand raw storage to the operation. Refuse such an instance
+// wherever a multivector argument (or self) is loaded.
+template <class T, class B>
+class type_caster<Vek::GA::CDynamicMultivector<T, B>>
+    : public type_caster_base<Vek::GA::CDynamicMultivector<T, B>> {
+public:
+    bool load(handle src, bool convert) {
+        if (src && this->typeinfo && PyObject_TypeCheck(src.ptr(), this->typeinfo->type) &&
+            !reinterpret_cast<instance*>(src.ptr())->get_value_and_holder().holder_constructed())
+            throw value_error("DynMV object is not initialised: DynMV.__init__() was not called");
+        return type_caster_base<Vek::GA::CDynamicMultivector<T, B>>::load(src, convert);
+    }
+};
+
+}  // namespace pybind11::detail
+
 namespace mvext {
 
 namespace py = pybind11;

@@ -9,6 +9,6 @@
 #include "ga/multivector.h"
 
 #define MVEXT_MODULE(name, dim, sig, scalar)                                                    \
-    PYBIND11_MODULE(name, m) {                                                                  \
+    PYBIND11_MODULE(name, m, pybind11::multiple_interpreters::not_supported()) {                \
         mvext::InitModule<Vek::GA::CDynamicMultivector<scalar, Vek::GA::CBlade<dim, sig>>>(m); \
     }

@@ -4,7 +4,7 @@
 // order; a few rows exist in one kind of build only.
 //
 // A function is bound by specialising Def<MV, Fn::name> in the binding source
-// of its family (bind_*.h) with
+// of its family (bind_*.h), usually through MVEXT_DEF, with
 //     static constexpr bool kBuilt = true;
 //     static void Register(pybind11::module_& m);
 
@@ -65,6 +65,15 @@ template <class MV, Fn F>
 struct Def {
     static constexpr bool kBuilt = false;
 };
+
+// Binds table row `name` to m.def("name", args...) for every build; the
+// arguments may use MV.
+#define MVEXT_DEF(name, ...)                                                  \
+    template <class MV>                                                       \
+    struct Def<MV, Fn::name> {                                                \
+        static constexpr bool kBuilt = true;                                  \
+        static void Register(py::module_& m) { m.def(#name, __VA_ARGS__); } \
+    };
 
 template <class MV>
 inline constexpr bool kIntegerBuild = std::is_integral_v<typename MV::Scalar>;

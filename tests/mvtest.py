@@ -106,9 +106,32 @@ def ref_conjugate(A, sig):
     return {k: (-v if ((grade(k) // 2) + grade(k & sig)) % 2 else v) for k, v in A.items()}
 
 
-def doc_text(fn):
-    """The docstring of a bound function without its signature line."""
-    return fn.__doc__.split("\n\n", 1)[1].rstrip("\n")
+def signature(fn):
+    """(argument names, {name: default as shown}, docstring) of a bound function,
+    read from the signature line pybind11 puts first in __doc__."""
+    head, _, doc = fn.__doc__.partition("\n")
+    params = head[head.index("(") + 1 : head.rindex(") -> ")]
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(params):
+        depth += ch in "[(" and 1 or ch in "])" and -1 or 0
+        if ch == "," and depth == 0:
+            parts.append(params[start:i])
+            start = i + 1
+    parts.append(params[start:])
+    names, defaults = [], {}
+    for part in parts:
+        name, _, rest = part.strip().partition(":")
+        names.append(name)
+        if " = " in rest:
+            defaults[name] = rest.split(" = ", 1)[1]
+    return names, defaults, doc.strip()
+
+
+def check_signatures(mod, table):
+    """table: {function name: (argument names separated by ", ", docstring)}."""
+    for name, (args, doc) in table.items():
+        names, _, text = signature(getattr(mod, name))
+        assert (names, text) == (args.split(", "), doc), name
 
 
 def wrap64(v):

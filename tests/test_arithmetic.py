@@ -186,8 +186,4 @@ DOCS = {
 
 
 def test_docstrings_and_argument_names(mod):
-    for name, (args, doc) in DOCS.items():
-        f = getattr(mod, name)
-        assert mvtest.doc_text(f) == doc
-        names = [p.split(":")[0] for p in f.__doc__.split("(", 1)[1].split(")", 1)[0].split(", ")]
-        assert names == args.split(", ")
+    mvtest.check_signatures(mod, DOCS)

@@ -91,8 +91,6 @@ def test_stored_id_outside_the_algebra_is_rejected(real_mod, offset):
 
 
 def test_registration(real_mod):
-    doc = real_mod.inv.__doc__
-    assert doc.splitlines()[0].startswith("inv(a: ")
-    assert doc.rstrip().endswith("Multiplicative inverse")
+    assert mvtest.signature(real_mod.inv) == (["a"], {}, "Multiplicative inverse")
     with pytest.raises(TypeError):
         real_mod.inv(mv(real_mod, {0: 1.0}), 7)

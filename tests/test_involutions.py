@@ -171,7 +171,10 @@ def test_vp_general_versor(mod):
     for _ in range(5):
         V, X = random_coeffs(mod, rng, 3), random_coeffs(mod, rng)
         want = ref_product("gp", ref_product("gp", V, X, mod.SIGNATURE), ref_reverse(V), mod.SIGNATURE)
-        assert same(mod, mod.vp(mv(mod, V), mv(mod, X)).to_dict(), want, 1e-9)
+        v, x = mv(mod, V), mv(mod, X)
+        assert same(mod, mod.vp(v, x).to_dict(), want, 1e-9)
+        # Bit for bit the two kernels: (V X), then times rev(V) with V as the outer loop.
+        assert mod.vp(v, x).to_dict() == mod.gp_rev(mod.gp(v, x), False, v, True).to_dict()
 
 
 def test_vp_edge_cases(mod):
@@ -242,8 +245,4 @@ DOCS = {
 
 
 def test_docstrings_and_argument_names(mod):
-    for name, (args, doc) in DOCS.items():
-        f = getattr(mod, name)
-        assert mvtest.doc_text(f) == doc
-        names = [p.split(":")[0] for p in f.__doc__.split("(", 1)[1].split(")", 1)[0].split(", ")]
-        assert names == args.split(", ")
+    mvtest.check_signatures(mod, DOCS)

@@ -5,7 +5,7 @@ import math
 import numpy as np
 import pytest
 
-from mvtest import is_integer_build, mv, random_mv, rng
+from mvtest import is_integer_build, mv, random_mv, rng, signature
 
 
 def dtype_of(mod):
@@ -219,14 +219,12 @@ def test_round_trip_over_random_multivectors(mod):
         ("to_matrix_batch", ["mvs", "blade_ids"], "Extract coefficients of a list of MVs into an (n_blades, n_mvs) array."),
         ("from_matrix", ["arr", "blade_ids"], "Reconstruct a DynMV from a (n,1) numpy array and blade_ids."),
         ("from_matrix_batch", ["arr", "blade_ids"], "Reconstruct a list of DynMV from an (n_blades, n_mvs) array."),
-        ("blade_mask", ["a", "only_nonzero: bool = True"], "Return sorted list of blade ids present in a."),
+        ("blade_mask", ["a", "only_nonzero"], "Return sorted list of blade ids present in a."),
     ],
 )
 def test_docstrings_and_arguments(mod, name, args, doc):
-    signature, _, text = getattr(mod, name).__doc__.partition("\n")
-    assert signature.startswith(name + "(" + args[0])
-    assert f", {args[1]}" in signature and "=" not in signature.replace(" = True", "")
-    assert text.strip() == doc
+    defaults = {"only_nonzero": "True"} if name == "blade_mask" else {}
+    assert signature(getattr(mod, name)) == (args, defaults, doc)
 
 
 def test_arguments_by_keyword(mod):

@@ -134,3 +134,25 @@ def test_methods_have_no_docstring_of_their_own(mod):
         doc = getattr(mod.DynMV, name).__doc__ or ""
         # pybind11 puts only the generated signature there
         assert doc.strip().startswith(name + "(") and "\n" not in doc.strip()
+
+
+def test_method_signatures_follow_the_scalar_type(mod):
+    t = "int" if mvtest.is_integer_build(mod) else "float"
+    assert mod.DynMV.get.__doc__.rstrip().endswith(f") -> {t}")
+    assert mod.DynMV.to_dict.__doc__.rstrip().endswith(f") -> dict[int, {t}]")
+
+
+def test_uninitialised_instance_is_refused(mod):
+    class Sub(mod.DynMV):
+        pass
+
+    for cls in (mod.DynMV, Sub):
+        raw = cls.__new__(cls)
+        calls = [lambda: raw.to_dict(), lambda: raw.set(1, 1), lambda: raw.prune(), lambda: mod.neg(raw)]
+        if hasattr(mod, "gp"):
+            calls.append(lambda: mod.gp(mvtest.mv(mod, {1: 1}), raw))
+        for call in calls:
+            with pytest.raises(ValueError, match=r"^DynMV object is not initialised: DynMV.__init__\(\) was not called$"):
+                call()
+        raw.__init__()
+        assert raw.to_dict() == {}

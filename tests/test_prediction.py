@@ -180,12 +180,9 @@ DOCS = {
 
 @pytest.mark.parametrize("name", DOCS)
 def test_arguments_defaults_and_docstring(mod, name):
-    doc = getattr(mod, name).__doc__
-    assert doc.rstrip().endswith(DOCS[name])
-    first = doc.splitlines()[0]
     if "_inv_" in name:
-        args = ["a_ids", "c_ids", "left_to_right: bool = True)"]
+        args, defaults = ["a_ids", "c_ids", "left_to_right"], {"left_to_right": "True"}
     else:
-        args = ["a_ids" if name.endswith("_a") else "a", "col_ids", "left_to_right: bool = True", "complete: bool = False)"]
-    assert [a.split(":")[0] for a in first[len(name) + 1:].split(", ")][:len(args)] == [a.split(":")[0] for a in args]
-    assert first.split(" -> ")[0].endswith(args[-1])
+        args = ["a_ids" if name.endswith("_a") else "a", "col_ids", "left_to_right", "complete"]
+        defaults = {"left_to_right": "True", "complete": "False"}
+    assert mvtest.signature(getattr(mod, name)) == (args, defaults, DOCS[name])

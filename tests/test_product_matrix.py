@@ -163,6 +163,9 @@ def test_values_are_written_without_a_zero_test(real_mod):
     M = real_mod.product_matrix_gp(mv(real_mod, {0: 1e-15, 3: 0.0}), [0], [0, 3], left_inv="rev")
     assert M[0, 0] == 1e-15
     assert M[1, 0] == 0.0 and np.signbit(M[1, 0])  # -0.0 from the reversed zero
+    # A blade of a_ids that a does not store writes its 0 with the sign.
+    M = real_mod.product_matrix_gp_masked(mv(real_mod, {1: 2.0}), [1, 3], [0], [1, 3], left_inv="rev")
+    assert M.tolist() == [[2.0], [0.0]] and np.signbit(M[1, 0])
 
 
 @pytest.mark.parametrize(
@@ -280,17 +283,13 @@ DOCS = {
 
 @pytest.mark.parametrize("name", DOCS)
 def test_arguments_defaults_and_docstring(mod, name):
-    doc = getattr(mod, name).__doc__
-    assert doc.rstrip().endswith(DOCS[name])
-    head = doc.splitlines()[0].split(" -> ")[0][len(name) + 1:-1]
-    names = [p.split(":")[0] for p in head.split(", ")]
     if "_array_" in name:
-        assert names == ["mvs", "col_ids", "row_ids", "left_to_right"]
-        assert head.endswith("left_to_right: bool = True")
+        args, defaults = ["mvs", "col_ids", "row_ids", "left_to_right"], {"left_to_right": "True"}
     else:
         first = ["a", "a_ids"] if name.endswith("_masked") else ["a"]
-        assert names == first + ["col_ids", "row_ids", "left_to_right", "left_inv", "right_inv"]
-        assert head.endswith("left_to_right: bool = True, left_inv: str = 'id', right_inv: str = 'id'")
+        args = first + ["col_ids", "row_ids", "left_to_right", "left_inv", "right_inv"]
+        defaults = {"left_to_right": "True", "left_inv": "'id'", "right_inv": "'id'"}
+    assert mvtest.signature(getattr(mod, name)) == (args, defaults, DOCS[name])
 
 
 def test_keyword_call_and_defaults(mod):

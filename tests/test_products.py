@@ -201,11 +201,12 @@ def test_signatures_and_docstrings(mod):
         if mvtest.is_integer_build(mod) and name in KINDS:
             doc += " (integer arithmetic)"
         f = getattr(mod, name)
-        assert mvtest.doc_text(f) == doc
-        flags = ("rev" if name.endswith("rev") else "conj") if "_" in name else None
+        flag = name.partition("_")[2]
+        args = ["a", f"{flag}_a", "b", f"{flag}_b"] if flag else ["a", "b"]
+        assert mvtest.signature(f) == (args, {}, doc)
         params = f"a: {mod.__name__}.DynMV, b: {mod.__name__}.DynMV"
-        if flags:
-            params = f"a: {mod.__name__}.DynMV, {flags}_a: bool, b: {mod.__name__}.DynMV, {flags}_b: bool"
+        if flag:
+            params = f"a: {mod.__name__}.DynMV, {flag}_a: bool, b: {mod.__name__}.DynMV, {flag}_b: bool"
         assert f.__doc__.startswith(f"{name}({params}) -> ")
 
 

@@ -13,6 +13,7 @@
 #include "ga/blade.h"
 #include "ga/matrix/blade_mask.h"
 #include "ga/matrix/matrix.h"
+#include "ga/matrix/product_matrix.h"
 #include "ga/multivector.h"
 
 using namespace Vek::GA;
@@ -400,4 +401,46 @@ TEST(Conversion, IntegerBuildRoundTrip) {
     EXPECT_EQ(b.coefficients, a.coefficients);
     const auto cols = NonzeroColumnsToMultivectors(m, mask, 1);
     EXPECT_EQ(cols[0].coefficients, (MVi::Map{{0, std::numeric_limits<long>::min()}, {7, -3}}));
+}
+
+// A caller's matrix marked as a transposed view is filled in that view: every
+// write stays inside the storage, and the view equals the normal result.
+TEST(Conversion, OutputsMarkedTransposedAreFilledInTheirView) {
+    auto expectView = [](const M& t, const M& normal) {
+        ASSERT_EQ(t.Rows(), normal.Rows());
+        ASSERT_EQ(t.Cols(), normal.Cols());
+        for (std::uint64_t i = 0; i < normal.Rows(); ++i)
+            for (std::uint64_t j = 0; j < normal.Cols(); ++j) EXPECT_EQ(t.At(i, j), normal.At(i, j)) << i << "," << j;
+    };
+    auto transposed = [] {
+        M t;
+        t.axisOrder = {1, 0};
+        return t;
+    };
+    std::vector<MV4> mvs(3);
+    mvs[0].coefficients = {{0, 5.0}};
+    mvs[1].coefficients = {{0, 7.0}};
+    mvs[2].coefficients = {{0, 9.0}, {4, 1.0}};
+    const Mask4 one = Mask4::FromIds({4}), three = Mask4::FromIds({1, 2, 4}), scalar = Mask4::FromIds({0});
+
+    M normal, t = transposed();
+    ToMatrixBatch(normal, mvs, one, 1);  // 1 x 3
+    ToMatrixBatch(t, mvs, one, 1);
+    expectView(t, normal);
+
+    // One row, three columns: only the last column is reached.
+    normal = M{};
+    t = transposed();
+    EvalProductMatrix_GP(normal, mvs[0], scalar, three, one, true, EInvolution::Identity, EInvolution::Identity);
+    EvalProductMatrix_GP(t, mvs[0], scalar, three, one, true, EInvolution::Identity, EInvolution::Identity);
+    EXPECT_EQ(normal.At(0, 2), 5.0);
+    expectView(t, normal);
+
+    const std::vector<MV4> list(mvs.begin(), mvs.begin() + 2);
+    normal = M{};
+    t = transposed();
+    EvalProductMatrixArray_OP(normal, list, three, one, true);
+    EvalProductMatrixArray_OP(t, list, three, one, true);
+    EXPECT_EQ(normal.At(1, 2), 7.0);
+    expectView(t, normal);
 }

@@ -146,6 +146,22 @@ TEST(TriangularBackSub, ZeroPivotAndEmptyMatrix) {
     EXPECT_EQ(TriangularBackSub(CRowPermutation{0, 1}, A, Y), ESolveStatus::PivotNotInvertible);
     Matrix empty, anything = Make({{1}});
     EXPECT_EQ(TriangularBackSub(CRowPermutation{}, empty, anything), ESolveStatus::Ok);
+
+    // Without a right-hand side only the pivots are checked.
+    Matrix none;
+    EXPECT_EQ(TriangularBackSub(CRowPermutation{0, 1}, A, none), ESolveStatus::PivotNotInvertible);
+    Matrix I = Make({{1, 0}, {0, 1}});
+    EXPECT_EQ(TriangularBackSub(CRowPermutation{1, 0}, I, none), ESolveStatus::PivotNotInvertible);
+    EXPECT_EQ(TriangularBackSub(CRowPermutation{0, 1}, I, none), ESolveStatus::Ok);
+}
+
+TEST(TriangularBackSub, PivotRowIsScaledByTheReciprocal) {
+    // 49 * (1/49) is not 1 in double arithmetic, while 49/49 is.
+    const double scaled = 49.0 * (1.0 / 49.0);
+    ASSERT_NE(scaled, 1.0);
+    Matrix A = Make({{49}}), Y = Make({{49}});
+    ASSERT_EQ(TriangularBackSub(CRowPermutation{0}, A, Y), ESolveStatus::Ok);
+    EXPECT_EQ(Y.At(0, 0), scaled);
 }
 
 TEST(SortRows, CopiesRowsInPermutationOrder) {

@@ -138,7 +138,7 @@ template <class T, class Blade>
 void ToMatrixBatch(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& mvs,
                    const CBladeMask<Blade>& mask, std::uint64_t rows) {
     if (rows < mask.Size()) throw std::invalid_argument("fewer matrix rows than blade mask ids");
-    M.SetSize(rows, mvs.size());
+    detail::SetViewSize(M, rows, mvs.size());
     std::fill(M.data.begin(), M.data.end(), T(0));
     for (std::uint64_t t = 0; t < mvs.size(); ++t) {
         const auto& coefficients = mvs[t].coefficients;

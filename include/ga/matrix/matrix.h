@@ -225,4 +225,19 @@ private:
     }
 };
 
+namespace detail {
+
+// SetSize for a matrix about to be filled through At: a transposed view gets
+// its storage extents swapped, so (rows, cols) is the view and every write
+// stays inside the storage.
+template <class T>
+void SetViewSize(CMatrix<T>& M, std::uint64_t rows, std::uint64_t cols) {
+    if (M.axisOrder.first == 1)
+        M.SetSize(cols, rows);
+    else
+        M.SetSize(rows, cols);
+}
+
+}  // namespace detail
+
 }  // namespace Vek::GA

@@ -91,7 +91,7 @@ void _EvalProductMatrix(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, 
     Wrapped(ErrorSites::ProductMatrixStacked, [&] {
         if (list.empty()) Fail(ErrorSites::ProductMatrixEmptyList);
         const std::uint64_t h = rowMask.Size();
-        M.SetSize(list.size() * h, colMask.Size());
+        detail::SetViewSize(M, list.size() * h, colMask.Size());
         detail::FillZero(M);
         const auto& pattern = list.front().coefficients;
         colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
@@ -114,7 +114,7 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
                         const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                         EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixMasked, [&] {
-        M.SetSize(rowMask.Size(), colMask.Size());
+        detail::SetViewSize(M, rowMask.Size(), colMask.Size());
         detail::FillZero(M);
         aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
             const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a));

@@ -105,7 +105,8 @@ ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatr
     const std::uint64_t n = Y.Cols();
     if (cols > rows) Fail(ErrorSites::BackSubColumns);
     detail::RequirePermutation(perm, rows);
-    if (Y.Rows() != rows) throw std::invalid_argument("Right-hand side rows differ from the matrix rows");
+    // Y is read at the permuted rows of A; with no columns it is not read at all.
+    if (n != 0 && Y.Rows() < rows) throw std::invalid_argument("Right-hand side has fewer rows than the matrix");
 
     for (std::uint64_t k = cols; k-- > 0;) {
         const std::uint64_t p = perm[k];

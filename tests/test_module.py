@@ -145,3 +145,14 @@ def test_other_interpreter_version_is_refused(name):
             "Python version mismatch: module was compiled for Python 3.12, but the interpreter "
             f"version is incompatible: {version}."
         ), out.stderr
+
+
+@pytest.mark.parametrize("name", mvtest.MODULE_NAMES)
+def test_subinterpreters_are_refused(name):
+    interpreters = pytest.importorskip("_xxsubinterpreters")
+    sub = interpreters.create()
+    try:
+        with pytest.raises(interpreters.RunFailedError, match="does not support loading in subinterpreters"):
+            interpreters.run_string(sub, f"import {name}")
+    finally:
+        interpreters.destroy(sub)

@@ -1,5 +1,6 @@
-"""Time per call of product_matrix_gp over all blades and of inv, on full
-multivectors, beside the cheapest bound call (DynMV().blade_count() on an
+"""Time per call of product_matrix_gp over all blades, of the full
+product_tensor_gp (as many entries as ALGEBRA_DIM such matrices) and of inv on
+full multivectors, beside the cheapest bound call (DynMV().blade_count() on an
 existing instance) in the same run.
 
 Usage: python bench/bench_matrix.py [BUILD_DIR]
@@ -27,7 +28,11 @@ def main():
         a.from_dict({k: rng.randint(1, 9) if integer else rng.uniform(-2.0, 2.0) for k in range(mod.ALGEBRA_DIM)})
         ids = list(range(mod.ALGEBRA_DIM))
         base = baseline(mod)
-        rows = [(f"product_matrix_gp {mod.ALGEBRA_DIM}x{mod.ALGEBRA_DIM}", per_call(mod.product_matrix_gp, a, ids, ids))]
+        n = mod.ALGEBRA_DIM
+        rows = [
+            (f"product_matrix_gp {n}x{n}", per_call(mod.product_matrix_gp, a, ids, ids)),
+            (f"product_tensor_gp {n}x{n}x{n}", per_call(mod.product_tensor_gp, ids, ids, ids)),
+        ]
         if not integer:
             rows.append(("inv (full multivector)", per_call(mod.inv, a)))
         for label, t in rows:

@@ -15,6 +15,7 @@
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/prediction.h"
 #include "ga/matrix/product_matrix.h"
+#include "ga/matrix/product_tensor.h"
 #include "registry.h"
 
 namespace mvext {
@@ -177,6 +178,34 @@ MV PyInverse(const MV& a) {
     return Pruned(std::move(r));
 }
 
+// ---- Involution matrices and product tensors ----
+
+template <class MV>
+using InvolutionMatrix = void (*)(MatrixOf<MV>&, const IdList&);
+
+template <class MV, InvolutionMatrix<MV> Build>
+py::array_t<typename MV::Scalar> PyInvolutionMatrix(const IdList& mask_ids) {
+    RequireValidIdList<MV>(mask_ids);
+    MatrixOf<MV> M;
+    Build(M, mask_ids);
+    return MatrixToNumpy(M);
+}
+
+// The names are parsed strictly by the library, not by InvolutionFromName.
+template <class MV>
+py::array_t<typename MV::Scalar> PyProductTensor(const IdList& a_ids, const IdList& b_ids, const IdList& c_ids,
+                                                 bool left_to_right, const std::string& left_inv,
+                                                 const std::string& right_inv, const std::string& c_inv,
+                                                 const std::string& product) {
+    RequireValidIdList<MV>(a_ids);
+    RequireValidIdList<MV>(b_ids);
+    RequireValidIdList<MV>(c_ids);
+    MatrixOf<MV> O;
+    const auto extents = Vek::GA::EvalProductTensor<typename MV::Blade>(O, a_ids, b_ids, c_ids, left_to_right,
+                                                                         left_inv, right_inv, c_inv, product);
+    return TensorToNumpy(O, extents);
+}
+
 // ---- Registration: one Def per module function ----
 
 
@@ -282,6 +311,28 @@ MVEXT_DEF(product_matrix_array_op,
                  &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArray_OP<typename MV::Scalar,
                                                                                typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked outer product matrix from list of MVs.")
+
+// Involution matrices and product tensors (one operation under three names)
+
+MVEXT_DEF(product_matrix_rev,
+                 &PyInvolutionMatrix<MV, &Vek::GA::EvalProductMatrix_Reverse<typename MV::Blade, typename MV::Scalar>>,
+                 py::arg("mask_ids"), "Build diagonal reverse product matrix: M[i,i] = +-1 by grade.")
+MVEXT_DEF(product_matrix_conj,
+                 &PyInvolutionMatrix<MV,
+                                     &Vek::GA::EvalProductMatrix_Conjugate<typename MV::Blade, typename MV::Scalar>>,
+                 py::arg("mask_ids"), "Build diagonal conjugate product matrix: M[i,i] = +-1 by grade and signature.")
+
+#define MVEXT_PRODUCT_TENSOR_ARGS(product)                                                                 \
+    py::arg("a_ids"), py::arg("b_ids"), py::arg("c_ids"), py::arg("left_to_right") = true,                 \
+        py::arg("left_inv") = "id", py::arg("right_inv") = "id", py::arg("c_inv") = "id",                  \
+        py::arg("_product") = product
+MVEXT_DEF(product_tensor_gp, &PyProductTensor<MV>, MVEXT_PRODUCT_TENSOR_ARGS("gp"),
+                 "Build the 3D geometric-product tensor O[k,i,j] from blade masks.")
+MVEXT_DEF(product_tensor_ip, &PyProductTensor<MV>, MVEXT_PRODUCT_TENSOR_ARGS("ip"),
+                 "Build the 3D inner-product tensor O[k,i,j] from blade masks.")
+MVEXT_DEF(product_tensor_op, &PyProductTensor<MV>, MVEXT_PRODUCT_TENSOR_ARGS("op"),
+                 "Build the 3D outer-product tensor O[k,i,j] from blade masks.")
+#undef MVEXT_PRODUCT_TENSOR_ARGS
 
 #undef MVEXT_PREDICT_INVERSE_ARGS
 #undef MVEXT_PREDICT_ARGS

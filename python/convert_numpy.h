@@ -6,7 +6,9 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <stdexcept>
 
 #include "ga/matrix/matrix.h"
 
@@ -29,6 +31,20 @@ py::array_t<T> MatrixToNumpy(const Vek::GA::CMatrix<T>& M) {
     auto view = out.template mutable_unchecked<2>();
     for (py::ssize_t i = 0; i < rows; ++i)
         for (py::ssize_t j = 0; j < cols; ++j) view(i, j) = M.At(std::uint64_t(i), std::uint64_t(j));
+    return out;
+}
+
+// New row-major, contiguous three-axis array owning a copy of O's elements.
+// An empty O keeps no extents, so `extents` gives the shape; they must match a
+// non-empty O.
+template <class T>
+py::array_t<T> TensorToNumpy(const Vek::GA::CMatrix<T>& O, const std::array<std::uint32_t, 3>& extents) {
+    const std::uint64_t count = std::uint64_t(extents[0]) * extents[1] * extents[2];
+    if (count != O.count || (O.count != 0 && (O.ndim != 3 || O.dims[0] != extents[0] || O.dims[1] != extents[1] ||
+                                              O.dims[2] != extents[2])))
+        throw std::logic_error("tensor extents do not match its storage");
+    py::array_t<T> out({py::ssize_t(extents[0]), py::ssize_t(extents[1]), py::ssize_t(extents[2])});
+    std::copy(O.data.begin(), O.data.end(), out.mutable_data());
     return out;
 }
 

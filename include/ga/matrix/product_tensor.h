@@ -1,0 +1,126 @@
+#pragma once
+// Diagonal reverse and conjugate matrices over a blade set, and the product
+// tensor O[k, i, j]: the coefficient of the k-th C blade in the product of the
+// i-th A blade with the j-th B blade, after the chosen involutions.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ga/errors.h"
+#include "ga/matrix/blade_mask.h"
+#include "ga/matrix/matrix.h"
+#include "ga/matrix/product_matrix.h"
+
+namespace Vek::GA {
+
+enum class EProductKind : int { GP, IP, OP };
+
+// Strict: unlike the product matrices, a misspelt name is an error here.
+inline EInvolution ParseInvolution(const std::string& name) {
+    if (name == "id") return EInvolution::Identity;
+    if (name == "rev") return EInvolution::Reverse;
+    if (name == "conj") return EInvolution::Conjugate;
+    throw std::runtime_error("Unknown involution: " + name);
+}
+
+inline EProductKind ParseProductKind(const std::string& name) {
+    if (name == "gp") return EProductKind::GP;
+    if (name == "ip") return EProductKind::IP;
+    if (name == "op") return EProductKind::OP;
+    throw std::runtime_error("Unknown product: " + name);
+}
+
+namespace detail {
+
+// n x n diagonal over the mask, -1 where the involution flips the blade.
+template <class T, class Blade>
+void InvolutionDiagonal(CMatrix<T>& M, const std::vector<std::uint32_t>& ids, EInvolution inv,
+                        const ErrorSite& site) {
+    const auto mask = CBladeMask<Blade>::FromIds(ids);
+    const std::uint32_t n = mask.Size();
+    // Square, so the view and the storage agree whatever the axis order.
+    Wrapped(site, [&] { M.SetSize(n, n); });
+    FillZero(M);
+    mask.ForEach([&](std::uint32_t id, std::uint32_t k) {
+        M.At(k, k) = InvolutionSign<Blade>(inv, id) ? T(-1) : T(1);
+    });
+}
+
+template <class Rule, class T, class Blade>
+void FillProductTensor(CMatrix<T>& O, const CBladeMask<Blade>& aMask, const CBladeMask<Blade>& bMask,
+                       const CBladeMask<Blade>& cMask, bool leftToRight, EInvolution leftInv, EInvolution rightInv,
+                       EInvolution outInv) {
+    const std::uint64_t sliceStride = O.strides[0];
+    const std::uint64_t rowStride = O.strides[1];
+    aMask.ForEach([&](std::uint32_t alpha, std::uint32_t i) {
+        const int sA = InvolutionSign<Blade>(leftInv, alpha);
+        bMask.ForEach([&](std::uint32_t beta, std::uint32_t j) {
+            // The rules are symmetric, so the pair test ignores the order.
+            if (!Rule::Passes(alpha, beta)) return;
+            const std::uint32_t gamma = alpha ^ beta;
+            std::uint32_t k = 0;
+            if (!cMask.GetIndex(k, gamma)) return;
+            // The involutions stay with their operands whichever side they are on.
+            const int s = ProductSign<Blade>(alpha, beta, leftToRight) ^ sA ^
+                          InvolutionSign<Blade>(rightInv, beta) ^ InvolutionSign<Blade>(outInv, gamma);
+            O.data[k * sliceStride + i * rowStride + j] = s ? T(-1) : T(1);
+        });
+    });
+}
+
+}  // namespace detail
+
+// M times a coefficient column over the ids gives the reverse's column.
+template <class Blade, class T>
+void EvalProductMatrix_Reverse(CMatrix<T>& M, const std::vector<std::uint32_t>& ids) {
+    detail::InvolutionDiagonal<T, Blade>(M, ids, EInvolution::Reverse, ErrorSites::ProductMatrixReverse);
+}
+
+template <class Blade, class T>
+void EvalProductMatrix_Conjugate(CMatrix<T>& M, const std::vector<std::uint32_t>& ids) {
+    detail::InvolutionDiagonal<T, Blade>(M, ids, EInvolution::Conjugate, ErrorSites::ProductMatrixConjugate);
+}
+
+// O gets shape (C blades, A blades, B blades) and the returned extents; with
+// any extent 0 O is empty and holds no extents, so the caller shapes its
+// result from the returned ones. Names are parsed left, right, output, then
+// the product, and the first unknown one is reported.
+template <class Blade, class T>
+std::array<std::uint32_t, 3> EvalProductTensor(CMatrix<T>& O, const std::vector<std::uint32_t>& aIds,
+                                               const std::vector<std::uint32_t>& bIds,
+                                               const std::vector<std::uint32_t>& cIds, bool leftToRight,
+                                               const std::string& leftName, const std::string& rightName,
+                                               const std::string& outName, const std::string& productName) {
+    const auto aMask = CBladeMask<Blade>::FromIds(aIds);
+    const auto bMask = CBladeMask<Blade>::FromIds(bIds);
+    const auto cMask = CBladeMask<Blade>::FromIds(cIds);
+    const EInvolution leftInv = ParseInvolution(leftName);
+    const EInvolution rightInv = ParseInvolution(rightName);
+    const EInvolution outInv = ParseInvolution(outName);
+    const EProductKind kind = ParseProductKind(productName);
+
+    const std::array<std::uint32_t, 3> extents{cMask.Size(), aMask.Size(), bMask.Size()};
+    O.SetSize(extents[0], extents[1], extents[2]);
+    if (O.count == 0) return extents;
+    detail::FillZero(O);
+    switch (kind) {
+        case EProductKind::GP:
+            detail::FillProductTensor<detail::GeometricRule>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
+                                                             outInv);
+            break;
+        case EProductKind::IP:
+            detail::FillProductTensor<detail::InnerRule>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
+                                                         outInv);
+            break;
+        case EProductKind::OP:
+            detail::FillProductTensor<detail::OuterRule>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
+                                                         outInv);
+            break;
+    }
+    return extents;
+}
+
+}  // namespace Vek::GA

@@ -1,6 +1,7 @@
 """Time per call of product_matrix_gp over all blades, of the full
-product_tensor_gp (as many entries as ALGEBRA_DIM such matrices) and of inv on
-full multivectors, beside the cheapest bound call (DynMV().blade_count() on an
+product_tensor_gp (as many entries as ALGEBRA_DIM such matrices) and of inv
+(in the integer build also gp_mod and inv modulo a prime) on full
+multivectors, beside the cheapest bound call (DynMV().blade_count() on an
 existing instance) in the same run.
 
 Usage: python bench/bench_matrix.py [BUILD_DIR]
@@ -33,7 +34,12 @@ def main():
             (f"product_matrix_gp {n}x{n}", per_call(mod.product_matrix_gp, a, ids, ids)),
             (f"product_tensor_gp {n}x{n}x{n}", per_call(mod.product_tensor_gp, ids, ids, ids)),
         ]
-        if not integer:
+        if integer:
+            # 2^32 - 5 is prime: every operand with an invertible matrix inverts.
+            p = 4294967291
+            rows.append(("gp_mod (full multivectors)", per_call(mod.gp_mod, a, a, p)))
+            rows.append(("inv(a, p) (full multivector)", per_call(mod.inv, a, p)))
+        else:
             rows.append(("inv (full multivector)", per_call(mod.inv, a)))
         for label, t in rows:
             print(f"{name:<17} {label:<28} {t * 1e9:>10.0f} {base * 1e9:>12.0f} {t / base:>7.1f}")

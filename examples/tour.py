@@ -79,3 +79,20 @@ show("p.to_dict()", p.to_dict())
 show("gp(p, p)", w.gp(p, p).to_dict())
 show("magnitude(p)", w.magnitude(p))
 show("to_matrix(p, [1, 2]).dtype", w.to_matrix(p, [1, 2]).dtype)
+
+print("\nArithmetic modulo m in the integer build (residues in (-m/2, m/2]):")
+q = w.DynMV()
+q.from_dict({0: 3, 3: 12})  # 3 + 12 e0e1
+show("reduce(q, 7)", w.reduce(q, 7).to_dict())
+qi = w.inv(q, 7)
+show("inv(q, 7)", qi.to_dict())
+show("gp_mod(q, inv(q, 7), 7)", w.gp_mod(q, qi, 7).to_dict())
+try:
+    w.inv(q, 6)
+except RuntimeError as e:
+    show("inv(q, 6)", e)
+rhs = w.DynMV()
+rhs.from_dict({0: 1, 3: 1})
+sol = w.solve_mod(q, rhs, [0, 3], [0, 3], 7)
+show("X with q X = 1 + e0e1 (mod 7)", sol.to_dict())
+show("gp_mod(q, X, 7)", w.gp_mod(q, sol, 7).to_dict())

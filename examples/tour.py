@@ -55,6 +55,28 @@ print("\nVersor product e0 x e0: x mirrored across the e0 axis:")
 n = vec(ga, 1.0, 0.0, 0.0)
 show("vp(n, x)", ga.vp(n, x).to_dict())
 
+
+def rounded(m):
+    return {k: round(c, 6) for k, c in m.to_dict().items()}
+
+
+print("\nBlades: factorization, join and meet (e0^e1 is blade 3, e1^e2 is blade 6):")
+b = ga.op(x, y)
+f1, f2 = ga.blade_factorize(b)
+show("blade_factorize(op(x, y)): unit vectors", [rounded(f1), rounded(f2)])
+show("op(f1, f2)", rounded(ga.op(f1, f2)))
+show("op(x, y) / magnitude(op(x, y))", rounded(ga.scale(b, 1 / ga.magnitude(b))))
+e01, e12 = ga.DynMV(), ga.DynMV()
+e01.set(3, 2.0)
+e12.set(6, 1.0)
+show("join(e0^e1, e2)", ga.join(e01, vec(ga, 0.0, 0.0, 5.0)).to_dict())
+show("meet(e0^e1, e1^e2): their common line", ga.meet(e01, e12).to_dict())
+show("blade_project(x, e0^e1)", ga.blade_project(x, e01).to_dict())
+rotor = ga.DynMV()
+rotor.from_dict({0: 0.6, 3: 0.8})
+scale, hs = ga.blade_factorize_versor(rotor)
+show("blade_factorize_versor(0.6 + 0.8 e0^e1)", (scale.to_dict(), [h.to_dict() for h in hs]))
+
 print("\nMatrices: coefficients as NumPy columns, products as matrices:")
 ids = list(range(ga.ALGEBRA_DIM))
 X = ga.to_matrix(y, ids)

@@ -1,7 +1,7 @@
 #pragma once
 // Python-facing operations on multivectors: products, involutions, grades,
-// duals, arithmetic, norms and tests. Each one converts, calls the library,
-// prunes a multivector result and hands it back.
+// duals, arithmetic, norms and tests, and the blade operations. Each one
+// converts, calls the library, prunes a multivector result and hands it back.
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -12,8 +12,11 @@
 
 #include "convert.h"
 #include "ga/arithmetic.h"
+#include "ga/blade_ops.h"
+#include "ga/factorize.h"
 #include "ga/involutions.h"
 #include "ga/products.h"
+#include "ga/versor.h"
 #include "registry.h"
 
 namespace mvext {
@@ -234,5 +237,106 @@ MVEXT_DEF(is_scalar, &algebra::IsScalar<MV>, py::arg("a"),
                   "Return True if only the scalar blade is non-zero.")
 MVEXT_DEF(project_to, &algebra::ProjectToOp<MV>, py::arg("a"), py::arg("b"),
                   "Restrict a to the blade set of b (retain only blades present in b).")
+
+// ---- Blade inverse, projection, rejection, factorization, join, meet ----
+
+namespace blades {
+
+template <class MV>
+MV Inverse(const MV& a) {
+    RequireValidIds(a);
+    return Pruned(Vek::GA::InverseBlade(a));
+}
+
+template <class MV>
+MV PseudoInverse(const MV& a) {
+    RequireValidIds(a);
+    return Pruned(Vek::GA::PseudoInverseBlade(a));
+}
+
+template <class MV>
+MV Project(const MV& a, const MV& n) {
+    RequireValidIds(a, n);
+    return Pruned(Vek::GA::Project(a, n));
+}
+
+template <class MV>
+MV Reject(const MV& a, const MV& n) {
+    RequireValidIds(a, n);
+    return Pruned(Vek::GA::Reject(a, n));
+}
+
+// An empty list gives an empty list whatever n holds, so n is checked only
+// when there is an element. The results stay unpruned.
+template <class MV>
+void RequireValidListIds(const std::vector<MV>& vec_a, const MV& n) {
+    for (const MV& a : vec_a) RequireValidIds(a);
+    if (!vec_a.empty()) RequireValidIds(n);
+}
+
+template <class MV>
+std::vector<MV> ProjectList(const std::vector<MV>& vec_a, const MV& n) {
+    RequireValidListIds(vec_a, n);
+    std::vector<MV> out;
+    Vek::GA::Project(out, n, vec_a);
+    return out;
+}
+
+template <class MV>
+std::vector<MV> RejectList(const std::vector<MV>& vec_a, const MV& n) {
+    RequireValidListIds(vec_a, n);
+    std::vector<MV> out;
+    Vek::GA::Reject(out, n, vec_a);
+    return out;
+}
+
+// Factors and the versor split come back unpruned.
+template <class MV>
+std::vector<MV> Factorize(const MV& a) {
+    RequireValidIds(a);
+    return Vek::GA::FactorizeBlade(a);
+}
+
+template <class MV>
+std::pair<MV, std::vector<MV>> FactorizeVersor(const MV& a) {
+    RequireValidIds(a);
+    return Vek::GA::FactorizeVersor(a);
+}
+
+template <class MV>
+MV Join(const MV& a, const MV& b) {
+    RequireValidIds(a, b);
+    return Pruned(Vek::GA::Join(a, b));
+}
+
+template <class MV>
+MV Meet(const MV& a, const MV& b) {
+    RequireValidIds(a, b);
+    return Pruned(Vek::GA::Meet(a, b));
+}
+
+}  // namespace blades
+
+MVEXT_DEF(blade_inverse, &blades::Inverse<MV>, py::arg("a"),
+                  "Compute the inverse of a blade: A^{-1} = reverse(A) / IP(A, reverse(A)).")
+MVEXT_DEF(blade_pseudo_inverse, &blades::PseudoInverse<MV>, py::arg("a"),
+                  "Compute the pseudo-inverse of a blade: A^{-1} = conjugate(A) / IP(A, conjugate(A)).")
+MVEXT_DEF(blade_factorize, &blades::Factorize<MV>, py::arg("a"),
+                  "Factorize a blade into k normalized grade-1 vectors. Returns a list of DynMV.")
+MVEXT_DEF(join, &blades::Join<MV>, py::arg("a"), py::arg("b"),
+                  "Compute the join of two blades: the smallest-grade blade that contains both A and B.")
+MVEXT_DEF(meet, &blades::Meet<MV>, py::arg("a"), py::arg("b"),
+                  "Compute the meet of two blades: the largest-grade blade contained in both A and B.")
+MVEXT_DEF(blade_factorize_versor, &blades::FactorizeVersor<MV>, py::arg("a"),
+                  "Factorize a versor into (scale, [factor_vectors]).")
+MVEXT_DEF(blade_project, &blades::Project<MV>, py::arg("a"), py::arg("n"),
+                  "Project a multivector onto a blade N_l: proj_N(A) = (A . N) N^-1, where N^-1 = conj(N) / "
+                  "IP(N, conj(N)).")
+MVEXT_DEF(blade_project_vec, &blades::ProjectList<MV>, py::arg("vec_a"), py::arg("n"),
+                  "Project each multivector in vec_a onto blade n.")
+MVEXT_DEF(blade_reject, &blades::Reject<MV>, py::arg("a"), py::arg("n"),
+                  "Compute the rejection from a blade N_l: rej_N(A) = A - proj_N(A).")
+MVEXT_DEF(blade_reject_vec, &blades::RejectList<MV>, py::arg("vec_a"), py::arg("n"),
+                  "Compute the rejection of each multivector in vec_a from blade n.")
 
 }  // namespace mvext

@@ -1,0 +1,66 @@
+#pragma once
+// Versor factorization: a product of vectors V split into a scale and unit
+// vectors h_1 ... h_n with V h_1 ... h_n equal to the scale.
+
+#include <utility>
+#include <vector>
+
+#include "ga/errors.h"
+#include "ga/factorize.h"
+#include "ga/involutions.h"
+#include "ga/multivector.h"
+#include "ga/products.h"
+
+namespace Vek::GA {
+
+// Each pass factorizes the top-grade part of the remainder R, takes its first
+// non-null factor h (the first factor when all are null) and sets R = R h;
+// the scalar part of the last R is the scale (1 when it counts as zero).
+//
+// A versor is, up to scale, a product of at most Dim linearly independent
+// vectors, and a pass lowers the top grade of such a remainder by at least
+// one (R_top ^ h = 0 since h lies in R_top). So Dim passes finish every
+// versor; a remainder still open after them means the input is no versor
+// (e_0 + e_1 e_2 comes back to itself every second pass).
+template <class T, class B>
+std::pair<CDynamicMultivector<T, B>, std::vector<CDynamicMultivector<T, B>>> FactorizeVersor(
+    const CDynamicMultivector<T, B>& v) {
+    return Wrapped(ErrorSites::FactorizeVersor, [&] {
+        using MV = CDynamicMultivector<T, B>;
+        const T p = v.precision;
+        MV r(v);
+        std::vector<MV> factors;
+        for (;;) {
+            unsigned top = 0;
+            for (const auto& [id, c] : r.coefficients)
+                if (id != 0 && !r.IsZero(c) && B::Grade(id) > top) top = B::Grade(id);
+            if (top == 0) break;
+            if (factors.size() == B::VectorSpaceDim) Fail(ErrorSites::FactorizeVersorPasses);
+
+            const std::vector<MV> f = FactorizeBlade(GetGradeProjection(r, top));
+            const MV* h = &f.front();
+            for (const MV& x : f)
+                if (!x.IsZero(ScalarProduct(x, x))) {
+                    h = &x;
+                    break;
+                }
+            factors.push_back(*h / h->Magnitude());  // once more: may move the last digit
+
+            MV next;
+            next.precision = p;
+            GeometricProduct(next, r, factors.back());
+            r = std::move(next);
+        }
+
+        MV scale = GetGradeProjection(r, 0);
+        auto it = scale.coefficients.find(0);
+        if (it == scale.coefficients.end() || scale.IsZero(it->second)) {
+            scale.coefficients.clear();
+            scale.precision = p;
+            scale.coefficients.emplace(0u, T(1));
+        }
+        return std::make_pair(std::move(scale), std::move(factors));
+    });
+}
+
+}  // namespace Vek::GA

@@ -1,0 +1,318 @@
+"""Blade factorization, join, meet and versor factorization."""
+
+import math
+
+import pytest
+
+import mvtest
+from mvtest import close, mv, ref_product
+
+E0, E1, E2, E3 = 1, 2, 4, 8
+R2 = 0.7071067811865475  # 1 / sqrt(2) as one division gives it
+R2_AGAIN = 0.7071067811865476  # the same factor normalised a second time
+
+
+def chain(*sites):
+    return "\n".join(f"{f}, line {n}: {m}" for f, n, m in sites)
+
+
+GRADE = ("operator()", 200, "All non-zero components of the blade must be of the same grade")
+SCALAR = ("FactorizeBlade", 208, "Blade must have grade >= 1")
+NO_FACTOR = ("FactorizeBlade", 413, "Cannot factorize blade: no factor vector found")
+ZERO_REST = ("FactorizeBlade", 471, "Remaining factor has zero magnitude after peeling off factors")
+FACT = ("FactorizeBlade", 481, "Error factorizing blade")
+JOIN_ZERO_ONE = ("Join", 554, "Join result has zero magnitude")
+JOIN_ZERO = ("Join", 605, "Join result has zero magnitude")
+JOIN = ("Join", 624, "Error computing blade join")
+MEET_ZERO = ("Meet", 675, "Meet result has zero magnitude")
+MEET = ("Meet", 682, "Error computing blade meet")
+PASSES = ("FactorizeVersor", 795, "Not a versor: factorization needs more passes than there are basis vectors")
+VERSOR = ("FactorizeVersor", 806, "Error factorizing versor")
+DIVIDE = ("operator/", 1255, "Error evaluating division of multivector by scalar")
+
+
+def every(mod):
+    return True
+
+
+def real(mod):
+    return not mvtest.is_integer_build(mod)
+
+
+def dim4(mod):
+    return mod.VECTOR_SPACE_DIM == 4
+
+
+def mask8(mod):
+    return mod.SIGNATURE == 8
+
+
+whole = mvtest.is_integer_build
+
+
+def dicts(mvs):
+    return [m.to_dict() for m in mvs]
+
+
+def test_signatures(mod):
+    mvtest.check_signatures(
+        mod,
+        {
+            "blade_factorize": ("a", "Factorize a blade into k normalized grade-1 vectors. Returns a list of DynMV."),
+            "join": ("a, b", "Compute the join of two blades: the smallest-grade blade that contains both A and B."),
+            "meet": ("a, b", "Compute the meet of two blades: the largest-grade blade contained in both A and B."),
+            "blade_factorize_versor": ("a", "Factorize a versor into (scale, [factor_vectors])."),
+        },
+    )
+
+
+# (build selector, blade, factors)
+FACTORS = [
+    (real, {E1: 5.0}, [{E1: 1.0}]),
+    (every, {3: 1}, [{E1: 1}, {E0: -1}]),
+    (every, {3: 2}, [{E1: 1}, {E0: -1}]),  # factors carry no scale
+    (real, {3: 1e-7}, [{E0: 1.0}, {E1: 1.0}]),  # null-space fallback: other order and sign
+    (real, {E0: 1.0, 3: 1e-13}, [{E0: 1.0, 3: 1e-13}]),  # unpruned
+    (mask8, {3: 1.0, 9: 1.0, 10: -1.0}, [{E1: R2, E3: R2}, {E0: -R2, E3: -R2}]),  # null peel, partner e_1
+    (whole, {E0: 3, E1: 4}, [{E0: 0, E1: 0}]),  # 3/5 and 4/5 truncate and stay stored
+]
+
+
+@pytest.mark.parametrize("applies,a,want", FACTORS)
+def test_factor_lists(mod, applies, a, want):
+    if not applies(mod):
+        pytest.skip("case for another build")
+    assert dicts(mod.blade_factorize(mv(mod, a))) == want
+
+
+def test_fallback_in_four_dimensions(real_mod):
+    # With a grade-3 remainder the fallback meets a single row (the pseudoscalar).
+    if not dim4(real_mod):
+        pytest.skip("four-dimensional case")
+    got = dicts(real_mod.blade_factorize(mv(real_mod, {7: 1e-7})))
+    assert len(got) == 3
+    opf = {0: 1.0}
+    for f in got:
+        opf = ref_product("op", opf, f, real_mod.SIGNATURE)
+    assert close(opf, {7: 1.0})
+
+
+# (build selector, a, b, join, meet); None skips that function
+JOIN_MEET = [
+    (every, {E0: 1}, {E1: 1}, {3: 1}, None),
+    (every, {E1: 1}, {E0: 1}, {3: -1}, None),  # the sign follows the first operand on a tie
+    (every, {E0: 1}, {6: 1}, {7: 1}, None),
+    (every, {3: 2}, {E0: 1}, {3: 1}, None),
+    (every, {E0: 1}, {E0: 1}, {E0: 1}, None),
+    (every, {0: 3}, {E1: 2}, {E1: 1}, None),  # a scalar yields the other operand normalised
+    (dim4, {3: 1.0}, {6: 1.0}, None, {E1: -1.0}),
+    (every, {3: 1}, {3: 1}, {3: 1}, None),
+]
+
+
+@pytest.mark.parametrize("applies,a,b,join,meet", JOIN_MEET)
+def test_join_and_meet_examples(mod, applies, a, b, join, meet):
+    if not applies(mod) or (meet is not None and mod.SIGNATURE != 0):
+        pytest.skip("case for another build")
+    if join is not None:
+        assert mod.join(mv(mod, a), mv(mod, b)).to_dict() == join
+    if meet is not None:
+        assert mod.meet(mv(mod, a), mv(mod, b)).to_dict() == meet
+
+
+# (build selector, a, (scale, factors))
+VERSORS = [
+    (every, {}, ({0: 1}, [])),
+    (every, {0: 5}, ({0: 5}, [])),
+    (real, {0: 1e-13}, ({0: 1.0}, [])),  # a scalar that counts as zero becomes 1
+    (real, {E1: 2.0}, ({0: 2.0}, [{E1: 1.0}])),
+    (every, {3: 1}, ({0: 1}, [{E1: 1}, {E0: 1}])),
+    (every, {3: 2}, ({0: 2}, [{E1: 1}, {E0: 1}])),
+    (real, {0: 2.0, 3: 1e-13}, ({0: 2.0}, [])),
+    (real, {0: 0.6, 3: 0.8}, ({0: 1.0}, [{E1: 1.0}, {E0: 0.8, E1: 0.6}])),
+    (mask8, {E3: 1.0}, ({0: -1.0}, [{E3: 1.0}])),
+    (mask8, {E0: 1.0, E3: 1.0}, ({0: 1.0}, [{E0: R2_AGAIN, E3: R2_AGAIN}])),  # null: taken anyway
+]
+
+
+@pytest.mark.parametrize("applies,a,want", VERSORS)
+def test_versor_examples(mod, applies, a, want):
+    if not applies(mod):
+        pytest.skip("case for another build")
+    scale, factors = mod.blade_factorize_versor(mv(mod, a))
+    assert (scale.to_dict(), dicts(factors)) == want
+
+
+# (function, build selector, operands, error chain)
+FAILURES = [
+    ("blade_factorize", every, [{}], [SCALAR, FACT]),
+    ("blade_factorize", every, [{0: 2}], [SCALAR, FACT]),
+    ("blade_factorize", real, [{E0: 1e-13}], [SCALAR, FACT]),
+    ("blade_factorize", every, [{E0: 1, 3: 1}], [GRADE, FACT]),
+    ("blade_factorize", every, [{0: 1, E0: 1}], [GRADE, FACT]),
+    ("blade_factorize", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT]),  # not a blade: every column pivots
+    # each term of the contraction by the peeled vector is dropped: nothing remains
+    ("blade_factorize", real, [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT]),
+    ("blade_factorize", whole, [{E0: 2**32}], [ZERO_REST, FACT]),  # the square wraps to 0
+    ("join", every, [{}, {}], [JOIN_ZERO_ONE, JOIN]),
+    ("join", every, [{0: 0}, {E0: 0}], [JOIN_ZERO_ONE, JOIN]),
+    ("join", every, [{7: 1}, {E0: 1, 3: 1}], [GRADE, FACT, JOIN]),
+    ("join", whole, [{3: 2**32}, {E2: 1}], [JOIN_ZERO, JOIN]),
+    ("meet", every, [{}, {}], [JOIN_ZERO_ONE, JOIN, MEET]),
+    ("meet", whole, [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
+    ("blade_factorize_versor", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
+    ("blade_factorize_versor", real, [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT, VERSOR]),
+    ("blade_factorize_versor", every, [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
+    ("blade_factorize_versor", whole, [{E0: 3, E1: 3}], [("integer division by zero",), DIVIDE, VERSOR]),
+]
+
+
+def text(site):
+    return site[0] if len(site) == 1 else f"{site[0]}, line {site[1]}: {site[2]}"
+
+
+@pytest.mark.parametrize("fn,applies,args,sites", FAILURES)
+def test_failures(mod, fn, applies, args, sites):
+    if not applies(mod):
+        pytest.skip("case for another build")
+    with pytest.raises(RuntimeError) as e:
+        getattr(mod, fn)(*(mv(mod, d) for d in args))
+    assert str(e.value) == "\n".join(text(s) for s in sites)
+
+
+def test_integer_truncation(whole):
+    # A normalised integer factor keeps the quotients' integer parts.
+    assert dicts(whole.blade_factorize(mv(whole, {E0: 5, E1: 1}))) == [{E0: 1, E1: 0}]
+    assert whole.join(mv(whole, {E0: 3, E1: 4}), mv(whole, {0: 1})).to_dict() == {}
+    assert whole.join(mv(whole, {E0: 1}), mv(whole, {E1: 1})).to_dict() == {3: 1}
+    scale, factors = whole.blade_factorize_versor(mv(whole, {E0: 3}))
+    assert (scale.to_dict(), dicts(factors)) == ({0: 3}, [{E0: 1}])
+
+
+@pytest.mark.parametrize(
+    "fn,args",
+    [
+        ("blade_factorize", lambda bad, ok: [bad]),
+        ("join", lambda bad, ok: [ok, bad]),
+        ("meet", lambda bad, ok: [bad, ok]),
+        ("blade_factorize_versor", lambda bad, ok: [bad]),
+    ],
+)
+def test_stored_ids_outside_the_algebra(mod, fn, args):
+    dim = mod.ALGEBRA_DIM
+    bad, ok = mv(mod, {E0: 1, 2 * dim: 0}), mv(mod, {E0: 1})
+    with pytest.raises(ValueError, match=rf"^blade id {2 * dim} is outside the valid range 0\.\.{dim - 1}$"):
+        getattr(mod, fn)(*args(bad, ok))
+
+
+def odd_values(mod):
+    r = mvtest.rng(41)
+    values = [{}, {0: 0}, {0: 3, 7: 1}, {3: 1, 5: 1, 6: 1}, {1: 1, 6: 1}]
+    values += [mvtest.random_coeffs(mod, r) for _ in range(4)]
+    if mvtest.is_integer_build(mod):
+        big, low = 2**63 - 1, -(2**63)
+        values += [{1: low}, {3: low, 5: low}, {1: big, 2: big, 4: low}, {3: 2**32, 6: 2**31}, {7: low, 0: -1}]
+        values += [{k: r.randint(low, big) for k in range(mod.ALGEBRA_DIM)} for _ in range(4)]
+    else:
+        values += [{1: math.nan}, {3: math.inf, 5: 1.0}, {1: -math.inf, 2: math.inf}, {6: 1e300, 5: 1e-300}]
+        values += [{k: v * 1e-7 for k, v in mvtest.random_coeffs(mod, r).items()} for _ in range(2)]
+    return values
+
+
+def test_no_hang_or_crash_on_odd_values(mod):
+    values = odd_values(mod)
+    for a in values:
+        for fn in ("blade_factorize", "blade_factorize_versor"):
+            try:
+                getattr(mod, fn)(mv(mod, a))
+            except RuntimeError:
+                pass
+        for b in values:
+            for fn in ("join", "meet"):
+                try:
+                    getattr(mod, fn)(mv(mod, a), mv(mod, b))
+                except RuntimeError:
+                    pass
+
+
+# ---- properties over random blades and versors of the double builds ----
+
+
+def random_vector(mod, r, unit=False):
+    while True:
+        v = {1 << i: r.uniform(-2, 2) for i in range(mod.VECTOR_SPACE_DIM)}
+        q = ref_product("gp", v, v, mod.SIGNATURE).get(0, 0.0)
+        if abs(q) > 0.1:  # keep clear of null vectors
+            return {k: c / math.sqrt(abs(q)) for k, c in v.items()} if unit else v
+
+
+def random_blade(mod, r, grade):
+    b = {0: 1.0}
+    for _ in range(grade):
+        b = ref_product("op", b, random_vector(mod, r), mod.SIGNATURE)
+    return b
+
+
+def wedge(mod, vectors):
+    out = {0: 1.0}
+    for v in vectors:
+        out = ref_product("op", out, v, mod.SIGNATURE)
+    return out
+
+
+def norm(d):
+    return math.sqrt(sum(c * c for c in d.values()))
+
+
+def test_factors_rebuild_the_blade(real_mod):
+    r = mvtest.rng(3)
+    for _ in range(80):
+        g = r.randint(1, real_mod.VECTOR_SPACE_DIM)
+        b = random_blade(real_mod, r, g)
+        factors = dicts(real_mod.blade_factorize(mv(real_mod, b)))
+        assert len(factors) == g
+        for f in factors:
+            assert all(mvtest.grade(k) == 1 for k in f) and math.isclose(norm(f), 1.0)
+        opf = wedge(real_mod, factors)
+        if real_mod.SIGNATURE == 0:
+            assert close(opf, {k: c / norm(b) for k, c in b.items()})
+        else:
+            k = max(b, key=lambda k: abs(b[k]))
+            ratio = opf[k] / b[k]
+            assert ratio > 0 and close(opf, {k: c * ratio for k, c in b.items()})
+
+
+def test_join_and_meet_of_random_blades(real_mod):
+    r = mvtest.rng(9)
+    dim, sig = real_mod.VECTOR_SPACE_DIM, real_mod.SIGNATURE
+    for _ in range(60):
+        ga, gb = r.randint(1, dim), r.randint(1, dim)
+        a, b = random_blade(real_mod, r, ga), random_blade(real_mod, r, gb)
+        j = real_mod.join(mv(real_mod, a), mv(real_mod, b))
+        assert real_mod.grades(j) == [min(dim, ga + gb)]
+        assert math.isclose(real_mod.magnitude(j), 1.0)
+        for x in (a, b):
+            assert close(ref_product("op", x, j.to_dict(), sig), {})
+        m = real_mod.meet(mv(real_mod, a), mv(real_mod, b))
+        assert real_mod.grades(m) == [max(0, ga + gb - dim)]
+        assert math.isclose(real_mod.magnitude(m), 1.0)
+        if ga + gb > dim:
+            for f in dicts(real_mod.blade_factorize(m)):
+                for x in (a, b):
+                    assert close(ref_product("op", f, x, sig), {})
+
+
+def test_random_versors(real_mod):
+    r = mvtest.rng(12)
+    for _ in range(80):
+        k = r.randint(1, real_mod.VECTOR_SPACE_DIM)
+        v = mv(real_mod, {0: r.uniform(0.5, 2)})
+        for _ in range(k):
+            v = real_mod.gp(v, mv(real_mod, random_vector(real_mod, r, unit=True)))
+        scale, factors = real_mod.blade_factorize_versor(v)
+        assert len(factors) == k
+        rest = v
+        for h in factors:
+            assert math.isclose(real_mod.magnitude(h), 1.0)
+            rest = real_mod.gp(rest, h)
+        assert close(rest.to_dict(), scale.to_dict(), 1e-12)

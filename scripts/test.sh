@@ -24,7 +24,11 @@ ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -j "
 
 echo "== Python tests against the sanitized modules"
 # The interpreter does not link libstdc++; preloading it lets ASan find the
-# real __cxa_throw for the modules' C++ exceptions.
+# real __cxa_throw for the modules' C++ exceptions. PYTHONMALLOC=malloc puts
+# Python's own objects on malloc, so ASan also sees a freed one being read.
+# The fuzz tests take many examples here; --capture=sys leaves standard error
+# to a sanitizer report, which would otherwise vanish with the process.
 LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so)" ASAN_OPTIONS=detect_leaks=0 \
+    PYTHONMALLOC=malloc MVEXT_HYPOTHESIS_PROFILE=thorough \
     PYTHONPATH="$ROOT/build/asan" MVEXT_EXPECT_DIR="$ROOT/build/asan" \
-    "$PY" -m pytest -q -p no:cacheprovider tests
+    "$PY" -m pytest -q -p no:cacheprovider --capture=sys tests

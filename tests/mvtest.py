@@ -106,25 +106,37 @@ def ref_conjugate(A, sig):
     return {k: (-v if ((grade(k) // 2) + grade(k & sig)) % 2 else v) for k, v in A.items()}
 
 
-def signature(fn):
-    """(argument names, {name: default as shown}, docstring) of a bound function,
-    read from the signature line pybind11 puts first in __doc__."""
-    head, _, doc = fn.__doc__.partition("\n")
-    params = head[head.index("(") + 1 : head.rindex(") -> ")]
+def split_top(text, sep=","):
+    """`text` split at each `sep` outside brackets, parts stripped."""
     parts, depth, start = [], 0, 0
-    for i, ch in enumerate(params):
+    for i, ch in enumerate(text):
         depth += ch in "[(" and 1 or ch in "])" and -1 or 0
-        if ch == "," and depth == 0:
-            parts.append(params[start:i])
+        if ch == sep and depth == 0:
+            parts.append(text[start:i].strip())
             start = i + 1
-    parts.append(params[start:])
-    names, defaults = [], {}
-    for part in parts:
-        name, _, rest = part.strip().partition(":")
-        names.append(name)
-        if " = " in rest:
-            defaults[name] = rest.split(" = ", 1)[1]
-    return names, defaults, doc.strip()
+    parts.append(text[start:].strip())
+    return parts
+
+
+def parameters(fn):
+    """([(name, annotation, default as shown or None)], result annotation) of a
+    bound function, read from the signature line pybind11 puts first in __doc__."""
+    head = fn.__doc__.partition("\n")[0]
+    params = head[head.index("(") + 1 : head.rindex(") -> ")]
+    out = []
+    for part in split_top(params) if params.strip() else []:
+        name, _, rest = part.partition(":")
+        annotation, _, default = rest.partition(" = ")
+        out.append((name.strip(), annotation.strip(), default or None))
+    return out, head[head.rindex(") -> ") + 5 :].strip()
+
+
+def signature(fn):
+    """(argument names, {name: default as shown}, docstring) of a bound function."""
+    params, _ = parameters(fn)
+    names = [name for name, _, _ in params]
+    defaults = {name: default for name, _, default in params if default is not None}
+    return names, defaults, fn.__doc__.partition("\n")[2].strip()
 
 
 def check_signatures(mod, table):

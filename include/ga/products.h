@@ -8,15 +8,14 @@
 // before it is added. Nothing is pruned here. Integer coefficients wrap in
 // two's complement; overflow is not detected.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
+#include "ga/detail/pair_tables.h"
+#include "ga/detail/product_lanes.h"
 #include "ga/multivector.h"
+#include "ga/precision.h"
 #include "ga/scalar.h"
 
 namespace Vek::GA {
@@ -25,6 +24,8 @@ namespace detail {
 
 // Pair rules: whether e_a e_b gives a term, and its blade and sign.
 struct GeometricPair {
+    static constexpr bool Passes(std::uint32_t, std::uint32_t) { return true; }
+
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
         id = a ^ b;
@@ -34,6 +35,11 @@ struct GeometricPair {
 };
 
 struct InnerPair {
+    static constexpr bool Passes(std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t common = a & b;
+        return a != 0 && b != 0 && (common == a || common == b);
+    }
+
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
         return Blade::InnerProductBlade(sign, id, a, b);
@@ -41,6 +47,8 @@ struct InnerPair {
 };
 
 struct OuterPair {
+    static constexpr bool Passes(std::uint32_t a, std::uint32_t b) { return (a & b) == 0; }
+
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
         return Blade::OuterProductBlade(sign, id, a, b);
@@ -69,112 +77,197 @@ struct ConjugateInvolution {
     }
 };
 
-// The result map while a kernel adds terms into it. Valid ids keep the
-// iterator of their entry in a slot, so a term costs one ordered lookup only
-// the first time its id occurs; other ids go through the map every time.
+// The result while a kernel adds terms into it: a dense array over the blades
+// of the algebra with a bit per stored blade, and a map for ids beyond the
+// algebra (reached only from operands holding such ids).
+//
+// A blade with no term yet holds the neutral value -0.0 (0 for integers), for
+// which t + neutral == t bit for bit, so the first term is in effect stored
+// and later ones added as term + sum, exactly as a map sink would do.
 template <class T, class B>
 class CTermSink {
     using MV = CDynamicMultivector<T, B>;
-    using Iterator = typename MV::Map::iterator;
-    // Slots hold iterators across insertions, which a node-based map keeps valid.
-    static_assert(std::is_same_v<typename MV::Map, std::map<std::uint32_t, T>>,
-                  "the slot cache needs iterators that survive insertion");
+    static constexpr std::uint32_t D = B::AlgebraDim;
 
 public:
-    // Zeroes every stored coefficient; the entries stay.
-    explicit CTermSink(MV& result) : result_(result) {
-        slots_.fill(result.coefficients.end());
-        for (auto it = result.coefficients.begin(); it != result.coefficients.end(); ++it) {
-            it->second = T(0);
-            if (B::IsValid(it->first)) slots_[it->first] = it;
+    static constexpr T kNeutral = std::is_floating_point_v<T> ? -T(0) : T(0);
+
+    // Takes the result's stored ids, every coefficient zeroed.
+    explicit CTermSink(const MV& result) : precision_(result) {
+        for (std::uint32_t k = 0; k < D; ++k) sum[k] = kNeutral;
+        for (const auto& [id, c] : result.coefficients) {
+            if (B::IsValid(id)) {
+                sum[id] = T(0);
+                stored |= Bit(id);
+            } else {
+                beyond.insert(beyond.end(), {id, T(0)});
+            }
         }
     }
 
     // Adds t into blade k unless t counts as zero by the result's precision.
     void Add(std::uint32_t k, const T& t) {
-        if (result_.IsZero(t)) return;
-        if (!B::IsValid(k)) {
-            auto [it, inserted] = result_.coefficients.insert({k, t});
-            if (!inserted) it->second = Arith::Add(t, it->second);
+        if (precision_.IsZero(t)) return;
+        if (B::IsValid(k)) {
+            sum[k] = Arith::Add(t, sum[k]);
+            stored |= Bit(k);
             return;
         }
-        Iterator& slot = slots_[k];
-        if (slot != result_.coefficients.end())
-            slot->second = Arith::Add(t, slot->second);
-        else
-            slot = result_.coefficients.insert({k, t}).first;
+        auto [it, inserted] = beyond.insert({k, t});
+        if (!inserted) it->second = Arith::Add(t, it->second);
     }
 
-private:
-    MV& result_;
-    std::array<Iterator, B::AlgebraDim> slots_;
-};
-
-// The entries of an operand in ascending id, laid out contiguously so the
-// inner loop of a kernel does not walk the tree.
-template <class T, class B>
-class CEntryList {
-public:
-    explicit CEntryList(const CDynamicMultivector<T, B>& m) : size_(m.coefficients.size()) {
-        // More entries than blades only with ids beyond the algebra.
-        std::pair<std::uint32_t, T>* out = local_.data();
-        if (size_ > local_.size()) {
-            spill_.resize(size_);
-            out = spill_.data();
+    // The result becomes the stored blades in ascending id.
+    void WriteTo(MV& result) const {
+        result.coefficients.clear();
+        for (std::uint32_t bits = stored; bits != 0; bits &= bits - 1) {
+            const std::uint32_t k = std::uint32_t(__builtin_ctz(bits));
+            result.coefficients.insert(result.coefficients.end(), {k, sum[k]});
         }
-        for (const auto& [id, c] : m.coefficients) *out++ = {id, c};
+        for (const auto& entry : beyond) result.coefficients.insert(result.coefficients.end(), entry);
     }
 
-    const std::pair<std::uint32_t, T>* begin() const { return spill_.empty() ? local_.data() : spill_.data(); }
-    const std::pair<std::uint32_t, T>* end() const { return begin() + size_; }
+    alignas(16) T sum[D];
+    std::uint32_t stored = 0;
+    typename MV::Map beyond;
 
 private:
-    std::array<std::pair<std::uint32_t, T>, B::AlgebraDim> local_{};
-    std::vector<std::pair<std::uint32_t, T>> spill_;
-    std::size_t size_;
+    static constexpr std::uint32_t Bit(std::uint32_t k) { return std::uint32_t(1) << k; }
+
+    const CValuePrecision<T>& precision_;
 };
+
+// Whether every stored id of m names a blade of the algebra (the map is
+// ordered, so its last id is its largest).
+template <class T, class B>
+bool HasOnlyBlades(const CDynamicMultivector<T, B>& m) {
+    return m.coefficients.empty() || B::IsValid(m.coefficients.rbegin()->first);
+}
+
+#if VEK_GA_HAS_SSE2_LANES
+// The lane loop costs about one step per pair of result blades for each outer
+// entry, the scalar loop one step per term; lanes pay off once the inner
+// operand holds a quarter of the blades.
+template <class B>
+bool UseLanes(std::size_t innerCount) {
+    return B::AlgebraDim >= 2 && innerCount * 4 >= B::AlgebraDim;
+}
+
+template <class Pair, class B>
+void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, B>& outer, bool involuteOuter,
+                  int (*involution)(std::uint32_t), const CDynamicMultivector<double, B>& inner, bool broadcastFirst,
+                  double precision) {
+    constexpr std::uint32_t D = B::AlgebraDim;
+    using Lanes = CPairLaneTable<Pair, B>;
+    constexpr bool kAllPass = std::is_same_v<Pair, GeometricPair>;
+
+    CLaneInner<D> in;
+    for (std::uint32_t k = 0; k < D; ++k) {
+        in.value[k] = 0.0;
+        in.stored[k] = 0;
+    }
+    for (const auto& [id, c] : inner.coefficients) {
+        in.value[id] = c;
+        in.stored[id] = ~std::uint64_t(0);
+    }
+    for (std::uint32_t k = 0; k < D; ++k) {
+        in.swapped[k] = in.value[k ^ 1];
+        in.storedSwapped[k] = in.stored[k ^ 1];
+    }
+
+    CLaneOuter out[D];
+    std::uint32_t count = 0;
+    const auto& signs = broadcastFirst ? Lanes::innerFirst : Lanes::outerFirst;
+    for (const auto& [o, c] : outer.coefficients) {
+        const double v = involuteOuter ? Arith::ApplySign(involution(o), c) : c;
+        out[count++] = {_mm_set1_pd(v), signs[o].data(), Lanes::pass[o].data(), o >> 1, (o & 1u) != 0};
+    }
+
+    const bool full = inner.coefficients.size() == D;
+    std::uint32_t seen = 0;
+    if (broadcastFirst)
+        seen = full ? AccumulateLanes<D, true, true, kAllPass>(sink.sum, out, count, in, precision)
+                    : AccumulateLanes<D, true, false, kAllPass>(sink.sum, out, count, in, precision);
+    else
+        seen = full ? AccumulateLanes<D, false, true, kAllPass>(sink.sum, out, count, in, precision)
+                    : AccumulateLanes<D, false, false, kAllPass>(sink.sum, out, count, in, precision);
+    sink.stored |= seen;
+}
+#endif
 
 // The one product kernel. With fa alone the involution is applied to each
 // entry of a before its inner loop; with fb alone b becomes the outer loop
 // and each of its entries is involuted the same way. With both flags the
 // kernel forms b * a and involutes the result at the end, since either
 // involution reverses the order of factors: inv(b a) = inv(a) inv(b).
+//
+// Every result blade receives its terms in the order of the outer loop, so
+// the inner loop may run over the blades in any order (the lane form runs
+// over all of them at once).
 template <class Pair, class Inv, class T, class B>
 void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool fa,
              const CDynamicMultivector<T, B>& b, bool fb) {
     CTermSink<T, B> sink(result);
-    if (a.coefficients.empty() || b.coefficients.empty()) return;
+    if (a.coefficients.empty() || b.coefficients.empty()) {
+        sink.WriteTo(result);
+        return;
+    }
 
-    int s = 0;
-    std::uint32_t k = 0;
-    if (!fb) {
-        const CEntryList<T, B> inner(b);
-        for (const auto& [i, xa] : a.coefficients) {
-            const T x = fa ? Arith::ApplySign(Inv::template Sign<B>(i), xa) : xa;
-            for (const auto& [j, y] : inner) {
-                if (!Pair::template Apply<B>(s, k, i, j)) continue;
-                sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+    // a outer unless fb; the term is inner * (+-outer), or outer * (+-inner)
+    // when only fb is set; the sign is that of e_outer e_inner, or of
+    // e_inner e_outer when only fb is set.
+    const bool outerIsA = !fb;
+    const CDynamicMultivector<T, B>& outer = outerIsA ? a : b;
+    const CDynamicMultivector<T, B>& inner = outerIsA ? b : a;
+    const bool involuteOuter = outerIsA ? fa : !fa;
+    const bool broadcastFirst = fb && !fa;
+    constexpr auto involution = [](std::uint32_t id) { return Inv::template Sign<B>(id); };
+
+    bool done = false;
+    if (HasOnlyBlades(a) && HasOnlyBlades(b)) {
+#if VEK_GA_HAS_SSE2_LANES
+        if constexpr (std::is_same_v<T, double>) {
+            if (result.precision >= 0.0 && UseLanes<B>(inner.coefficients.size())) {
+                AddLaneTerms<Pair>(sink, outer, involuteOuter, +involution, inner, broadcastFirst, result.precision);
+                done = true;
             }
         }
-    } else if (!fa) {
-        const CEntryList<T, B> inner(a);
-        for (const auto& [j, yb] : b.coefficients) {
-            const T y = Arith::ApplySign(Inv::template Sign<B>(j), yb);
-            for (const auto& [i, x] : inner) {
-                if (!Pair::template Apply<B>(s, k, i, j)) continue;
-                sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+#endif
+        if (!done) {
+            using Table = CPairTable<Pair, B>;
+            const auto& signs = broadcastFirst ? Table::innerFirst : Table::outerFirst;
+            for (const auto& [o, vo] : outer.coefficients) {
+                const T x = involuteOuter ? Arith::ApplySign(involution(o), vo) : vo;
+                const std::uint32_t pass = Table::pass[o];
+                const std::uint32_t sign = signs[o];
+                for (const auto& [n, y] : inner.coefficients) {
+                    const std::uint32_t k = o ^ n;
+                    if (!((pass >> k) & 1u)) continue;
+                    const int s = int((sign >> k) & 1u);
+                    sink.Add(k, broadcastFirst ? Arith::Mul(x, Arith::ApplySign(s, y))
+                                               : Arith::Mul(y, Arith::ApplySign(s, x)));
+                }
             }
+            done = true;
         }
     } else {
-        const CEntryList<T, B> inner(a);
-        for (const auto& [j, y] : b.coefficients) {
-            for (const auto& [i, x] : inner) {
-                if (!Pair::template Apply<B>(s, k, j, i)) continue;
-                sink.Add(k, Arith::Mul(x, Arith::ApplySign(s, y)));
+        // Ids beyond the algebra: the pair rules applied as they are.
+        int s = 0;
+        std::uint32_t k = 0;
+        for (const auto& [o, vo] : outer.coefficients) {
+            const T x = involuteOuter ? Arith::ApplySign(involution(o), vo) : vo;
+            for (const auto& [n, y] : inner.coefficients) {
+                if (broadcastFirst) {
+                    if (Pair::template Apply<B>(s, k, n, o)) sink.Add(k, Arith::Mul(x, Arith::ApplySign(s, y)));
+                } else {
+                    if (Pair::template Apply<B>(s, k, o, n)) sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+                }
             }
         }
-        for (auto& [id, c] : result.coefficients) c = Arith::ApplySign(Inv::template Sign<B>(id), c);
     }
+    sink.WriteTo(result);
+    if (fa && fb)
+        for (auto& [id, c] : result.coefficients) c = Arith::ApplySign(involution(id), c);
 }
 
 }  // namespace detail
@@ -238,9 +331,13 @@ void OuterProductConj(CDynamicMultivector<T, B>& result, const CDynamicMultivect
 template <class T, class B>
 T ScalarProduct(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& b) {
     T sum = T(0);
+    // Both maps are ordered: one walk finds the shared ids in a's order.
+    auto it = b.coefficients.begin();
+    const auto last = b.coefficients.end();
     for (const auto& [k, x] : a.coefficients) {
-        auto it = b.coefficients.find(k);
-        if (it == b.coefficients.end()) continue;
+        while (it != last && it->first < k) ++it;
+        if (it == last) break;
+        if (it->first != k) continue;
         const T xy = Arith::Mul(x, it->second);
         sum = B::ConjugateSign(k) ? Arith::Sub(sum, xy) : Arith::Add(sum, xy);
     }

@@ -4,26 +4,102 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ga/multivector.h"
 
+namespace mvext {
+
+// The registered type record of a build's DynMV, set once when the class is
+// registered, so converting an argument or a result needs no lookup by C++
+// type name. Each build has its own multivector type and so its own record.
+template <class MV>
+pybind11::detail::type_info*& DynMVTypeRecord() {
+    static pybind11::detail::type_info* record = nullptr;
+    return record;
+}
+
+}  // namespace mvext
+
 namespace pybind11::detail {
 
+// Loads DynMV arguments (and self) and makes DynMV results through the cached
+// type record. An instance of the class itself is read straight from its
+// value slot; anything else (a Python subclass, another module's DynMV, None)
+// goes through the generic caster.
+//
 // DynMV.__new__ without __init__ leaves an instance with no multivector, and
-// pybind11 would hand raw storage to the operation. Refuse such an instance
-// wherever a multivector argument (or self) is loaded.
+// the generic caster would hand raw storage to the operation. Such an
+// instance is refused wherever a multivector argument (or self) is loaded.
 template <class T, class B>
-class type_caster<Vek::GA::CDynamicMultivector<T, B>>
-    : public type_caster_base<Vek::GA::CDynamicMultivector<T, B>> {
+class type_caster<Vek::GA::CDynamicMultivector<T, B>> {
+    using MV = Vek::GA::CDynamicMultivector<T, B>;
+
 public:
-    bool load(handle src, bool convert) {
-        if (src && this->typeinfo && PyObject_TypeCheck(src.ptr(), this->typeinfo->type) &&
-            !reinterpret_cast<instance*>(src.ptr())->get_value_and_holder().holder_constructed())
+    static constexpr auto name = const_name<MV>();
+
+    template <typename U>
+    using cast_op_type = detail::cast_op_type<U>;
+
+    // The multivector an object holds, or nullptr when it holds none of this
+    // build; throws for an uninitialised instance.
+    static MV* Peek(handle src) {
+        const type_info* record = mvext::DynMVTypeRecord<MV>();
+        if (!record || !src || !PyObject_TypeCheck(src.ptr(), record->type)) return nullptr;
+        auto* inst = reinterpret_cast<instance*>(src.ptr());
+        const value_and_holder vh = Py_TYPE(src.ptr()) == record->type ? value_and_holder(inst, record, 0, 0)
+                                                                         : inst->get_value_and_holder(record);
+        if (!vh.holder_constructed())
             throw value_error("DynMV object is not initialised: DynMV.__init__() was not called");
-        return type_caster_base<Vek::GA::CDynamicMultivector<T, B>>::load(src, convert);
+        return vh.template value_ptr<MV>();
     }
+
+    bool load(handle src, bool convert) {
+        if ((value = Peek(src))) return true;
+        type_caster_base<MV> generic;
+        if (!generic.load(src, convert)) return false;
+        value = static_cast<MV*>(generic);
+        return true;
+    }
+
+    // A result becomes a new DynMV owning a moved copy: what the generic cast
+    // and the class's init_instance do for an owned value, without their
+    // lookups. The new instance has the class's own (simple) layout, and the
+    // holder is the class's std::unique_ptr.
+    static handle cast(MV&& src, return_value_policy, handle parent) {
+        const type_info* record = mvext::DynMVTypeRecord<MV>();
+        if (!record) return type_caster_base<MV>::cast(std::move(src), return_value_policy::move, parent);
+        auto inst = reinterpret_steal<object>(make_new_instance(record->type));
+        auto* wrapper = reinterpret_cast<instance*>(inst.ptr());
+        value_and_holder vh(wrapper, record, 0, 0);
+        MV* value = new MV(std::move(src));
+        vh.value_ptr() = value;
+        wrapper->owned = true;
+        register_instance(wrapper, value, record);
+        vh.set_instance_registered();
+        new (std::addressof(vh.holder<std::unique_ptr<MV>>())) std::unique_ptr<MV>(value);
+        vh.set_holder_constructed();
+        return inst.release();
+    }
+
+    static handle cast(const MV& src, return_value_policy policy, handle parent) {
+        return type_caster_base<MV>::cast(src, policy, parent);
+    }
+
+    static handle cast(const MV* src, return_value_policy policy, handle parent) {
+        return type_caster_base<MV>::cast(src, policy, parent);
+    }
+
+    operator MV*() { return value; }
+    operator MV&() {
+        if (!value) throw reference_cast_error();
+        return *value;
+    }
+
+private:
+    MV* value = nullptr;
 };
 
 }  // namespace pybind11::detail

@@ -207,7 +207,7 @@ public:
     iterator erase(const_iterator first, const_iterator last) {
         const size_type from = size_type(first - data_);
         const size_type to = size_type(last - data_);
-        std::copy(data_ + to, data_ + size_, data_ + from);
+        for (size_type i = 0; to + i < size_; ++i) data_[from + i] = data_[to + i];
         size_ -= to - from;
         return data_ + from;
     }
@@ -223,9 +223,13 @@ public:
     // of the rest stays.
     template <class Pred>
     friend size_type erase_if(CFlatCoefficientMap& m, Pred pred) {
+        // Branch-free: every entry is written, the position advances past kept ones.
         value_type* out = m.data_;
-        for (value_type* in = m.data_; in != m.data_ + m.size_; ++in)
-            if (!pred(std::as_const(*in))) *out++ = *in;
+        for (value_type* in = m.data_; in != m.data_ + m.size_; ++in) {
+            const value_type entry = *in;
+            *out = entry;
+            out += pred(entry) ? 0 : 1;
+        }
         const size_type removed = size_type(m.data_ + m.size_ - out);
         m.size_ -= removed;
         return removed;
@@ -261,6 +265,17 @@ public:
         data_[size_].first = id;
         data_[size_].second = value;
         ++size_;
+    }
+
+    // ---- Bulk building, for kernels that produce entries in ascending id ----
+
+    // Replaces the contents by the entries fill(out) writes at out (at most
+    // maxCount of them, ascending id); fill returns how many it wrote.
+    template <class Fill>
+    void assign_ascending(size_type maxCount, Fill fill) {
+        clear();
+        if (maxCount > capacity_) Grow(maxCount);
+        size_ = fill(data_);
     }
 
 private:
@@ -299,7 +314,8 @@ private:
 
     iterator InsertAt(size_type at, value_type entry) {
         if (size_ == capacity_) Grow(size_ + 1);
-        std::copy_backward(data_ + at, data_ + size_, data_ + size_ + 1);
+        // Appending (the common case) moves nothing.
+        for (size_type i = size_; i > at; --i) data_[i] = data_[i - 1];
         data_[at] = entry;
         ++size_;
         return data_ + at;

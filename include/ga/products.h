@@ -9,9 +9,12 @@
 // two's complement; overflow is not detected.
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
+#include "ga/bits.h"
 #include "ga/detail/pair_tables.h"
 #include "ga/detail/product_lanes.h"
 #include "ga/multivector.h"
@@ -119,12 +122,17 @@ public:
 
     // The result becomes the stored blades in ascending id.
     void WriteTo(MV& result) const {
-        result.coefficients.clear();
-        for (std::uint32_t bits = stored; bits != 0; bits &= bits - 1) {
-            const std::uint32_t k = std::uint32_t(__builtin_ctz(bits));
-            result.coefficients.insert(result.coefficients.end(), {k, sum[k]});
-        }
-        for (const auto& entry : beyond) result.coefficients.insert(result.coefficients.end(), entry);
+        result.coefficients.assign_ascending(PopCount(stored) + beyond.size(), [&](auto* out) {
+            auto* first = out;
+            for (std::uint32_t bits = stored; bits != 0; bits &= bits - 1) {
+                const std::uint32_t k = std::uint32_t(__builtin_ctz(bits));
+                out->first = k;
+                out->second = sum[k];
+                ++out;
+            }
+            for (const auto& entry : beyond) *out++ = entry;
+            return std::size_t(out - first);
+        });
     }
 
     alignas(16) T sum[D];
@@ -144,6 +152,41 @@ bool HasOnlyBlades(const CDynamicMultivector<T, B>& m) {
     return m.coefficients.empty() || B::IsValid(m.coefficients.rbegin()->first);
 }
 
+// Smallest magnitude of the stored coefficients, NaN left out.
+template <class B>
+double SmallestMagnitude(const CDynamicMultivector<double, B>& m) {
+    // Two running minima halve the dependency chain.
+    double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    std::size_t n = 0;
+    for (const auto& entry : m.coefficients) {
+        const double magnitude = std::fabs(entry.second);
+        double& smallest = low[n++ & 1];
+        smallest = magnitude < smallest ? magnitude : smallest;
+    }
+    return low[0] < low[1] ? low[0] : low[1];
+}
+
+// Bit k set when blade k is stored (valid ids only).
+template <class T, class B>
+std::uint32_t BladeBits(const CDynamicMultivector<T, B>& m) {
+    std::uint32_t bits = 0;
+    for (const auto& entry : m.coefficients) bits |= std::uint32_t(1) << entry.first;
+    return bits;
+}
+
+// Bit k of the result is bit (k XOR o) of bits.
+template <class B>
+constexpr std::uint32_t XorPermute(std::uint32_t bits, std::uint32_t o) {
+    constexpr std::uint32_t kLow[5] = {0x55555555u, 0x33333333u, 0x0f0f0f0fu, 0x00ff00ffu, 0x0000ffffu};
+    for (unsigned b = 0; b < B::VectorSpaceDim; ++b) {
+        const unsigned shift = 1u << b;
+        const std::uint32_t swapped = ((bits & kLow[b]) << shift) | ((bits >> shift) & kLow[b]);
+        const std::uint32_t take = 0u - ((o >> b) & 1u);
+        bits = (swapped & take) | (bits & ~take);
+    }
+    return bits;
+}
+
 #if VEK_GA_HAS_SSE2_LANES
 // The lane loop costs about one step per pair of result blades for each outer
 // entry, the scalar loop one step per term; lanes pay off once the inner
@@ -161,18 +204,42 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
     using Lanes = CPairLaneTable<Pair, B>;
     constexpr bool kAllPass = std::is_same_v<Pair, GeometricPair>;
 
+    // Each pair of blades is written with one 16-byte store (zeros first), so
+    // the 16-byte loads of the lane loop are forwarded from single stores.
     CLaneInner<D> in;
-    for (std::uint32_t k = 0; k < D; ++k) {
-        in.value[k] = 0.0;
-        in.stored[k] = 0;
+    const bool full = inner.coefficients.size() == D;
+    const __m128d zero = _mm_setzero_pd();
+    for (std::uint32_t k = 0; k < D; k += 2) {
+        _mm_store_pd(in.value + k, zero);
+        _mm_store_pd(in.swapped + k, zero);
+        if (!full) {
+            _mm_store_pd(reinterpret_cast<double*>(in.stored + k), zero);
+            _mm_store_pd(reinterpret_cast<double*>(in.storedSwapped + k), zero);
+        }
     }
-    for (const auto& [id, c] : inner.coefficients) {
-        in.value[id] = c;
-        in.stored[id] = ~std::uint64_t(0);
-    }
-    for (std::uint32_t k = 0; k < D; ++k) {
-        in.swapped[k] = in.value[k ^ 1];
-        in.storedSwapped[k] = in.stored[k ^ 1];
+    const __m128d ones = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+    for (auto it = inner.coefficients.begin(), last = inner.coefficients.end(); it != last;) {
+        const std::uint32_t pair = it->first & ~1u;
+        __m128d v = zero, m = zero;
+        if (it->first & 1u) {
+            v = _mm_set_pd(it->second, 0.0);
+            m = _mm_unpacklo_pd(zero, ones);
+            ++it;
+        } else {
+            v = _mm_set_sd(it->second);
+            m = _mm_move_sd(zero, ones);
+            if (++it != last && it->first == pair + 1) {
+                v = _mm_loadh_pd(v, &it->second);
+                m = ones;
+                ++it;
+            }
+        }
+        _mm_store_pd(in.value + pair, v);
+        _mm_store_pd(in.swapped + pair, _mm_shuffle_pd(v, v, 1));
+        if (!full) {
+            _mm_store_pd(reinterpret_cast<double*>(in.stored + pair), m);
+            _mm_store_pd(reinterpret_cast<double*>(in.storedSwapped + pair), _mm_shuffle_pd(m, m, 1));
+        }
     }
 
     CLaneOuter out[D];
@@ -180,17 +247,42 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
     const auto& signs = broadcastFirst ? Lanes::innerFirst : Lanes::outerFirst;
     for (const auto& [o, c] : outer.coefficients) {
         const double v = involuteOuter ? Arith::ApplySign(involution(o), c) : c;
-        out[count++] = {_mm_set1_pd(v), signs[o].data(), Lanes::pass[o].data(), o >> 1, (o & 1u) != 0};
+        const bool odd = (o & 1u) != 0;
+        out[count++] = {_mm_set1_pd(v),         signs[o].data(), Lanes::pass[o].data(), odd ? in.swapped : in.value,
+                        odd ? in.storedSwapped : in.stored, o >> 1};
     }
 
-    const bool full = inner.coefficients.size() == D;
+    // When no product of two stored magnitudes can come out at or below the
+    // precision (rounding is monotonic, NaN is always kept), no term is
+    // skipped: the zero test is left out and the blades that receive terms
+    // follow from the rules alone.
+    const bool everyTermKept = SmallestMagnitude(outer) * SmallestMagnitude(inner) > precision;
     std::uint32_t seen = 0;
-    if (broadcastFirst)
-        seen = full ? AccumulateLanes<D, true, true, kAllPass>(sink.sum, out, count, in, precision)
-                    : AccumulateLanes<D, true, false, kAllPass>(sink.sum, out, count, in, precision);
-    else
-        seen = full ? AccumulateLanes<D, false, true, kAllPass>(sink.sum, out, count, in, precision)
-                    : AccumulateLanes<D, false, false, kAllPass>(sink.sum, out, count, in, precision);
+    auto run = [&](auto broadcast, auto innerFull, auto testZero) {
+        seen = AccumulateLanes<D, decltype(broadcast)::value, decltype(innerFull)::value, kAllPass,
+                               decltype(testZero)::value>(sink.sum, out, count, precision);
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (everyTermKept) {
+        if (broadcastFirst)
+            full ? run(Yes{}, Yes{}, No{}) : run(Yes{}, No{}, No{});
+        else
+            full ? run(No{}, Yes{}, No{}) : run(No{}, No{}, No{});
+        using Table = CPairTable<Pair, B>;
+        if (full) {
+            for (const auto& entry : outer.coefficients) seen |= Table::pass[entry.first];
+        } else {
+            const std::uint32_t innerBits = BladeBits(inner);
+            for (const auto& entry : outer.coefficients)
+                seen |= Table::pass[entry.first] & XorPermute<B>(innerBits, entry.first);
+        }
+    } else {
+        if (broadcastFirst)
+            full ? run(Yes{}, Yes{}, Yes{}) : run(Yes{}, No{}, Yes{});
+        else
+            full ? run(No{}, Yes{}, Yes{}) : run(No{}, No{}, Yes{});
+    }
     sink.stored |= seen;
 }
 #endif

@@ -26,17 +26,6 @@ namespace Vek::GA::detail {
 
 #if VEK_GA_HAS_SSE2_LANES
 
-// One outer entry: its (involuted) value in both lanes, and the rows of its blade.
-struct CLaneOuter {
-    __m128d value;
-    const std::uint64_t* sign;
-    const std::uint64_t* pass;
-    // The inner blades of lanes (2r, 2r+1) sit at 2 (r ^ half) in inner, or
-    // in swapped order (taken from the pair-swapped copy) when o is odd.
-    std::uint32_t half;
-    bool odd;
-};
-
 // left * right and left + right with left as the first operand of the
 // instruction, as Arith::Mul and Arith::Add pin it (see scalar.h).
 inline __m128d MulLeftFirst(__m128d left, __m128d right) {
@@ -57,6 +46,18 @@ inline __m128d AddLeftFirst(__m128d left, __m128d right) {
 #endif
 }
 
+// One outer entry: its (involuted) value in both lanes, and the rows of its blade.
+struct CLaneOuter {
+    __m128d value;
+    const std::uint64_t* sign;
+    const std::uint64_t* pass;
+    // The inner blades of lanes (2r, 2r+1) sit at 2 (r ^ half) of these, the
+    // pair-swapped copies when o is odd.
+    const double* inner;
+    const std::uint64_t* stored;
+    std::uint32_t half;
+};
+
 // Dense inner operand: values by blade (0 where absent), the same with each
 // pair of neighbours swapped, and all-ones masks of the stored blades.
 template <std::uint32_t D>
@@ -67,38 +68,56 @@ struct alignas(16) CLaneInner {
     std::uint64_t storedSwapped[D];
 };
 
+inline __m128d LoadMask(const std::uint64_t* p) {
+    return _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
 // Adds every term of the outer entries into sum (D lanes) and returns the
 // lanes that received a term, as bits. kBroadcastFirst: the term is
-// outer * (+-inner), else inner * (+-outer).
-template <std::uint32_t D, bool kBroadcastFirst, bool kInnerFull, bool kAllPass>
-std::uint32_t AccumulateLanes(double* sum, const CLaneOuter* outer, std::uint32_t outerCount,
-                              const CLaneInner<D>& inner, double precision) {
+// outer * (+-inner), else inner * (+-outer). Blocks of registers run side by
+// side so their sums form independent dependency chains.
+// Without kTestZero every term is known to pass the zero test: lanes without
+// a term add +0.0 and no lane bits are returned.
+template <std::uint32_t D, bool kBroadcastFirst, bool kInnerFull, bool kAllPass, bool kTestZero>
+std::uint32_t AccumulateLanes(double* sum, const CLaneOuter* outer, std::uint32_t outerCount, double precision) {
     static_assert(D >= 2 && D % 2 == 0);
+    constexpr std::uint32_t kBlock = D / 2 < 4 ? D / 2 : 4;
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d limit = _mm_set1_pd(precision);
     std::uint32_t seenBits = 0;
-    for (std::uint32_t r = 0; r < D / 2; ++r) {
-        __m128d acc = _mm_load_pd(sum + 2 * r);
-        __m128d seen = _mm_setzero_pd();
+    for (std::uint32_t r0 = 0; r0 < D / 2; r0 += kBlock) {
+        __m128d acc[kBlock], seen[kBlock];
+        for (std::uint32_t j = 0; j < kBlock; ++j) {
+            acc[j] = _mm_load_pd(sum + 2 * (r0 + j));
+            seen[j] = _mm_setzero_pd();
+        }
         for (std::uint32_t n = 0; n < outerCount; ++n) {
             const CLaneOuter& e = outer[n];
-            const std::uint32_t at = 2 * (r ^ e.half);
-            const __m128d in = _mm_load_pd((e.odd ? inner.swapped : inner.value) + at);
-            const __m128d sign = _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(e.sign + 2 * r)));
-            const __m128d t = kBroadcastFirst ? MulLeftFirst(e.value, _mm_xor_pd(in, sign))
-                                              : MulLeftFirst(in, _mm_xor_pd(e.value, sign));
-            __m128d keep = _mm_cmpnle_pd(_mm_and_pd(t, magnitude), limit);
-            if constexpr (!kInnerFull)
-                keep = _mm_and_pd(keep, _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(
-                                            (e.odd ? inner.storedSwapped : inner.stored) + at))));
-            if constexpr (!kAllPass)
-                keep = _mm_and_pd(keep,
-                                  _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(e.pass + 2 * r))));
-            acc = AddLeftFirst(_mm_and_pd(keep, t), acc);
-            seen = _mm_or_pd(seen, keep);
+            for (std::uint32_t j = 0; j < kBlock; ++j) {
+                const std::uint32_t r = r0 + j;
+                const std::uint32_t at = 2 * (r ^ e.half);
+                const __m128d in = _mm_load_pd(e.inner + at);
+                const __m128d sign = LoadMask(e.sign + 2 * r);
+                const __m128d t = kBroadcastFirst ? MulLeftFirst(e.value, _mm_xor_pd(in, sign))
+                                                  : MulLeftFirst(in, _mm_xor_pd(e.value, sign));
+                if constexpr (kTestZero) {
+                    __m128d keep = _mm_cmpnle_pd(_mm_and_pd(t, magnitude), limit);
+                    if constexpr (!kInnerFull) keep = _mm_and_pd(keep, LoadMask(e.stored + at));
+                    if constexpr (!kAllPass) keep = _mm_and_pd(keep, LoadMask(e.pass + 2 * r));
+                    acc[j] = AddLeftFirst(_mm_and_pd(keep, t), acc[j]);
+                    seen[j] = _mm_or_pd(seen[j], keep);
+                } else {
+                    __m128d term = t;
+                    if constexpr (!kInnerFull) term = _mm_and_pd(term, LoadMask(e.stored + at));
+                    if constexpr (!kAllPass) term = _mm_and_pd(term, LoadMask(e.pass + 2 * r));
+                    acc[j] = AddLeftFirst(term, acc[j]);
+                }
+            }
         }
-        _mm_store_pd(sum + 2 * r, acc);
-        seenBits |= std::uint32_t(_mm_movemask_pd(seen)) << (2 * r);
+        for (std::uint32_t j = 0; j < kBlock; ++j) {
+            _mm_store_pd(sum + 2 * (r0 + j), acc[j]);
+            if constexpr (kTestZero) seenBits |= std::uint32_t(_mm_movemask_pd(seen[j])) << (2 * (r0 + j));
+        }
     }
     return seenBits;
 }

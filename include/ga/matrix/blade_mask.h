@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ga/bits.h"
 #include "ga/errors.h"
 #include "ga/matrix/matrix.h"
 #include "ga/multivector.h"
@@ -43,7 +44,7 @@ struct CBladeMask {
     // Number of ids in the set.
     std::uint32_t Size() const {
         std::uint32_t n = 0;
-        for (std::uint32_t w : words) n += std::uint32_t(__builtin_popcount(w));
+        for (std::uint32_t w : words) n += std::uint32_t(PopCount(w));
         return n;
     }
 
@@ -69,12 +70,12 @@ struct CBladeMask {
         const std::uint32_t bit = id % 32;
         // An id whose word or bit lies beyond the algebra cannot be answered.
         if (word >= kWordCount || bit >= kBitsPerWord) {
-            for (std::uint32_t w : words) index += std::uint32_t(__builtin_popcount(w));
+            for (std::uint32_t w : words) index += std::uint32_t(PopCount(w));
             Fail(ErrorSites::GetIndex);
         }
-        for (std::uint32_t w = 0; w < word; ++w) index += std::uint32_t(__builtin_popcount(words[w]));
+        for (std::uint32_t w = 0; w < word; ++w) index += std::uint32_t(PopCount(words[w]));
         const std::uint32_t below = words[word] & ((std::uint32_t(1) << bit) - 1);
-        index += std::uint32_t(__builtin_popcount(below));
+        index += std::uint32_t(PopCount(below));
         return ((words[word] >> bit) & 1u) != 0;
     }
 

@@ -108,6 +108,32 @@ namespace mvext {
 
 namespace py = pybind11;
 
+// A Python sequence of one build's DynMV objects, taken by reference: the
+// elements are checked when the argument is loaded (as a list of DynMV would
+// be) and later read in place, never copied. It holds the list or tuple it
+// reads; any other sequence or iterable is first made a tuple.
+template <class MV>
+class MVList {
+public:
+    std::size_t size() const { return std::size_t(PySequence_Fast_GET_SIZE(seq.ptr())); }
+
+    const MV& operator[](std::size_t k) const {
+        // Only Python code run while later arguments were converted could
+        // have changed a list since it was checked.
+        if (k >= size()) throw py::index_error("mvs changed while the arguments were converted");
+        MV* value = py::detail::make_caster<MV>::Peek(PySequence_Fast_GET_ITEM(seq.ptr(), py::ssize_t(k)));
+        if (!value) throw py::type_error("mvs changed while the arguments were converted");
+        return *value;
+    }
+
+    // Hint: load the k-th object, which leads to its multivector.
+    void Prefetch(std::size_t k) const {
+        if (k < size()) __builtin_prefetch(PySequence_Fast_GET_ITEM(seq.ptr(), py::ssize_t(k)));
+    }
+
+    py::object seq;
+};
+
 template <class MV>
 [[noreturn]] void RaiseInvalidId(std::uint32_t id) {
     throw py::value_error("blade id " + std::to_string(id) + " is outside the valid range 0.." +
@@ -145,3 +171,32 @@ MV Pruned(MV r) {
 }
 
 }  // namespace mvext
+
+namespace pybind11::detail {
+
+template <class MV>
+class type_caster<mvext::MVList<MV>> {
+public:
+    PYBIND11_TYPE_CASTER(mvext::MVList<MV>, io_name("collections.abc.Sequence", "list") + const_name("[") +
+                                                make_caster<MV>::name + const_name("]"));
+
+    // Accepts what a list of DynMV accepts: sequences other than str and
+    // bytes, and in convert mode the other iterables it takes.
+    bool load(handle src, bool convert) {
+        if (!object_is_convertible_to_std_vector(src)) return false;
+        object seq;
+        if (PyList_CheckExact(src.ptr()) || PyTuple_CheckExact(src.ptr()))
+            seq = reinterpret_borrow<object>(src);
+        else if (isinstance<sequence>(src) || convert)
+            seq = tuple(reinterpret_borrow<iterable>(src));
+        else
+            return false;
+        const ssize_t n = PySequence_Fast_GET_SIZE(seq.ptr());
+        for (ssize_t k = 0; k < n; ++k)
+            if (!make_caster<MV>::Peek(PySequence_Fast_GET_ITEM(seq.ptr(), k))) return false;
+        value.seq = std::move(seq);
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail

@@ -240,4 +240,24 @@ void SetViewSize(CMatrix<T>& M, std::uint64_t rows, std::uint64_t cols) {
 
 }  // namespace detail
 
+// Where a matrix builder writes: SetSize(rows, cols, zero) sizes the view
+// (zero-filled when asked; otherwise the builder writes every element), and
+// At(i, j) names an element of it. This one writes a CMatrix; bindings
+// supply their own for arrays they hand out.
+template <class T>
+class CMatrixTarget {
+public:
+    explicit CMatrixTarget(CMatrix<T>& M) : M_(M) {}
+
+    void SetSize(std::uint64_t rows, std::uint64_t cols, bool /*zero*/) {
+        detail::SetViewSize(M_, rows, cols);
+        std::fill(M_.data.begin(), M_.data.end(), T(0));
+    }
+
+    T& At(std::uint64_t i, std::uint64_t j) { return M_.At(i, j); }
+
+private:
+    CMatrix<T>& M_;
+};
+
 }  // namespace Vek::GA

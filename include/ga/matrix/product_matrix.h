@@ -5,7 +5,10 @@
 // for the geometric, inner and outer products.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <exception>
+#include <type_traits>
 #include <vector>
 
 #include "ga/errors.h"
@@ -84,28 +87,70 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
 }
 
 // Stacked form: one block of rows per multivector, all following the blade
-// pattern of the first one.
-template <class Rule, class T, class Blade>
-void _EvalProductMatrix(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
-                        const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
+// pattern of the first one. list is any sequence with size() and operator[]
+// giving multivectors; out is a matrix target (see matrix.h).
+//
+// The pairs of the pattern are found first, in the order the builder visits
+// them (columns, then the pattern's blades); a blade id that the row mask
+// cannot index stops the search. Every multivector must store each pattern
+// blade used before that point (else GetValue fails, as it would when visited
+// first); then the failed lookup, if any, is raised.
+template <class Rule, class Target, class List, class Blade>
+void EvalStackedProductMatrixInto(Target& out, const List& list, const CBladeMask<Blade>& colMask,
+                                  const CBladeMask<Blade>& rowMask, bool leftToRight) {
     Wrapped(ErrorSites::ProductMatrixStacked, [&] {
-        if (list.empty()) Fail(ErrorSites::ProductMatrixEmptyList);
+        if (list.size() == 0) Fail(ErrorSites::ProductMatrixEmptyList);
         const std::uint64_t h = rowMask.Size();
-        detail::SetViewSize(M, list.size() * h, colMask.Size());
-        detail::FillZero(M);
-        const auto& pattern = list.front().coefficients;
-        colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
-            for (const auto& entry : pattern) {
-                const std::uint32_t a = entry.first;
-                if (!Rule::Passes(a, x)) continue;
-                const int s = detail::ProductSign<Blade>(a, x, leftToRight);
-                std::uint32_t i = 0;
-                if (!rowMask.GetIndex(i, a ^ x)) continue;
-                for (std::uint64_t k = 0; k < list.size(); ++k)
-                    M.At(k * h + i, j) = Arith::ApplySign(s, list[k].GetValue(a));
-            }
-        });
+        const std::uint64_t count = list.size();
+        out.SetSize(count * h, colMask.Size(), true);
+
+        struct Slot {
+            std::uint32_t row, column, blade;
+            int sign;
+        };
+        std::vector<Slot> slots;
+        std::exception_ptr lookupFailure;
+        std::uint32_t used = 0;  // bit a: pattern blade a is read
+        const auto& pattern = list[0].coefficients;
+        try {
+            colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
+                for (const auto& entry : pattern) {
+                    const std::uint32_t a = entry.first;
+                    if (!Rule::Passes(a, x)) continue;
+                    const int s = detail::ProductSign<Blade>(a, x, leftToRight);
+                    std::uint32_t i = 0;
+                    if (!rowMask.GetIndex(i, a ^ x)) continue;
+                    // GetIndex refuses ids beyond the algebra, so a is a blade here.
+                    slots.push_back({i, j, a, s});
+                    used |= std::uint32_t(1) << a;
+                }
+            });
+        } catch (...) {
+            lookupFailure = std::current_exception();
+        }
+
+        using T = std::remove_cvref_t<decltype(out.At(0, 0))>;
+        std::array<T, Blade::AlgebraDim> values;
+        for (std::uint64_t k = 0; k < count; ++k) {
+            std::uint32_t stored = 0;
+            for (const auto& [id, c] : list[k].coefficients)
+                if (Blade::IsValid(id)) {
+                    values[id] = c;
+                    stored |= std::uint32_t(1) << id;
+                }
+            if ((stored & used) != used) Fail(ErrorSites::GetValue);
+            for (const Slot& slot : slots)
+                out.At(k * h + slot.row, slot.column) = Arith::ApplySign(slot.sign, values[slot.blade]);
+        }
+        if (lookupFailure) std::rethrow_exception(lookupFailure);
     });
+}
+
+template <class Rule, class T, class Blade, class List>
+void _EvalProductMatrix(CMatrix<T>& M, const List& list, const CBladeMask<Blade>& colMask,
+                        const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    CMatrixTarget<T> target(M);
+    EvalStackedProductMatrixInto<Rule>(target, list, colMask, rowMask, leftToRight);
 }
 
 // Masked form: only the blades of the A-mask take part, absent ones as 0.
@@ -139,11 +184,19 @@ void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
     });
 }
 
-template <class T, class Blade>
-void EvalProductMatrixArray_GP(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
-                               const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
-    Wrapped(ErrorSites::ProductMatrixArrayGP,
-            [&] { _EvalProductMatrix<detail::GeometricRule>(M, list, colMask, rowMask, leftToRight); });
+template <class Target, class List, class Blade>
+void EvalProductMatrixArrayInto_GP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
+                                   const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    Wrapped(ErrorSites::ProductMatrixArrayGP, [&] {
+        EvalStackedProductMatrixInto<detail::GeometricRule>(out, list, colMask, rowMask, leftToRight);
+    });
+}
+
+template <class T, class Blade, class List = std::vector<CDynamicMultivector<T, Blade>>>
+void EvalProductMatrixArray_GP(CMatrix<T>& M, const List& list, const CBladeMask<Blade>& colMask,
+                               const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    CMatrixTarget<T> target(M);
+    EvalProductMatrixArrayInto_GP(target, list, colMask, rowMask, leftToRight);
 }
 
 template <class T, class Blade>
@@ -165,11 +218,19 @@ void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
     });
 }
 
-template <class T, class Blade>
-void EvalProductMatrixArray_IP(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
-                               const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
-    Wrapped(ErrorSites::ProductMatrixArrayIP,
-            [&] { _EvalProductMatrix<detail::InnerRule>(M, list, colMask, rowMask, leftToRight); });
+template <class Target, class List, class Blade>
+void EvalProductMatrixArrayInto_IP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
+                                   const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    Wrapped(ErrorSites::ProductMatrixArrayIP, [&] {
+        EvalStackedProductMatrixInto<detail::InnerRule>(out, list, colMask, rowMask, leftToRight);
+    });
+}
+
+template <class T, class Blade, class List = std::vector<CDynamicMultivector<T, Blade>>>
+void EvalProductMatrixArray_IP(CMatrix<T>& M, const List& list, const CBladeMask<Blade>& colMask,
+                               const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    CMatrixTarget<T> target(M);
+    EvalProductMatrixArrayInto_IP(target, list, colMask, rowMask, leftToRight);
 }
 
 template <class T, class Blade>
@@ -191,11 +252,19 @@ void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
     });
 }
 
-template <class T, class Blade>
-void EvalProductMatrixArray_OP(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& list,
-                               const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight) {
-    Wrapped(ErrorSites::ProductMatrixArrayOP,
-            [&] { _EvalProductMatrix<detail::OuterRule>(M, list, colMask, rowMask, leftToRight); });
+template <class Target, class List, class Blade>
+void EvalProductMatrixArrayInto_OP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
+                                   const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    Wrapped(ErrorSites::ProductMatrixArrayOP, [&] {
+        EvalStackedProductMatrixInto<detail::OuterRule>(out, list, colMask, rowMask, leftToRight);
+    });
+}
+
+template <class T, class Blade, class List = std::vector<CDynamicMultivector<T, Blade>>>
+void EvalProductMatrixArray_OP(CMatrix<T>& M, const List& list, const CBladeMask<Blade>& colMask,
+                               const CBladeMask<Blade>& rowMask, bool leftToRight) {
+    CMatrixTarget<T> target(M);
+    EvalProductMatrixArrayInto_OP(target, list, colMask, rowMask, leftToRight);
 }
 
 template <class T, class Blade>

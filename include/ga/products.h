@@ -174,19 +174,6 @@ std::uint32_t BladeBits(const CDynamicMultivector<T, B>& m) {
     return bits;
 }
 
-// Bit k of the result is bit (k XOR o) of bits.
-template <class B>
-constexpr std::uint32_t XorPermute(std::uint32_t bits, std::uint32_t o) {
-    constexpr std::uint32_t kLow[5] = {0x55555555u, 0x33333333u, 0x0f0f0f0fu, 0x00ff00ffu, 0x0000ffffu};
-    for (unsigned b = 0; b < B::VectorSpaceDim; ++b) {
-        const unsigned shift = 1u << b;
-        const std::uint32_t swapped = ((bits & kLow[b]) << shift) | ((bits >> shift) & kLow[b]);
-        const std::uint32_t take = 0u - ((o >> b) & 1u);
-        bits = (swapped & take) | (bits & ~take);
-    }
-    return bits;
-}
-
 #if VEK_GA_HAS_SSE2_LANES
 // The lane loop costs about one step per pair of result blades for each outer
 // entry, the scalar loop one step per term; lanes pay off once the inner

@@ -60,4 +60,17 @@ struct CPairLaneTable {
     alignas(16) static constexpr Rows innerFirst = Widen(Bits::innerFirst, std::uint64_t(1) << 63);
 };
 
+// Bit k of the result is bit (k XOR o) of bits.
+template <class B>
+constexpr std::uint32_t XorPermute(std::uint32_t bits, std::uint32_t o) {
+    constexpr std::uint32_t kLow[5] = {0x55555555u, 0x33333333u, 0x0f0f0f0fu, 0x00ff00ffu, 0x0000ffffu};
+    for (unsigned b = 0; b < B::VectorSpaceDim; ++b) {
+        const unsigned shift = 1u << b;
+        const std::uint32_t swapped = ((bits & kLow[b]) << shift) | ((bits >> shift) & kLow[b]);
+        const std::uint32_t take = 0u - ((o >> b) & 1u);
+        bits = (swapped & take) | (bits & ~take);
+    }
+    return bits;
+}
+
 }  // namespace Vek::GA::detail

@@ -80,6 +80,16 @@ struct CBladeMask {
         return ((words[word] >> bit) & 1u) != 0;
     }
 
+    // Position of each blade of the algebra in the set, kNotInSet for the
+    // others: GetIndex for ids known to be blades, by table.
+    static constexpr std::uint32_t kNotInSet = ~std::uint32_t(0);
+    std::array<std::uint32_t, Blade::AlgebraDim> Positions() const {
+        std::array<std::uint32_t, Blade::AlgebraDim> at;
+        at.fill(kNotInSet);
+        ForEach([&](std::uint32_t id, std::uint32_t k) { at[id] = k; });
+        return at;
+    }
+
     // Order and repetition of the ids make no difference.
     static CBladeMask FromIds(const std::vector<std::uint32_t>& ids) {
         CBladeMask mask;
@@ -160,11 +170,8 @@ void ToMatrixBatchInto(Target& out, const List& mvs, const CBladeMask<Blade>& ma
     const std::uint64_t count = mvs.size();
     out.SetSize(rows, count, false);
     if (rows == 0 || count == 0) return;
-    // Row of each blade of the mask; kNone for the others.
-    constexpr std::uint32_t kNone = ~std::uint32_t(0);
-    std::array<std::uint32_t, Blade::AlgebraDim> rowOf;
-    rowOf.fill(kNone);
-    mask.ForEach([&](std::uint32_t id, std::uint32_t k) { rowOf[id] = k; });
+    constexpr std::uint32_t kNone = CBladeMask<Blade>::kNotInSet;
+    const auto rowOf = mask.Positions();
     const std::uint32_t used = mask.Size();
     std::array<T, Blade::AlgebraDim> column;
     for (std::uint64_t t = 0; t < count; ++t) {

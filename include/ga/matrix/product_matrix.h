@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ga/detail/pair_tables.h"
 #include "ga/errors.h"
 #include "ga/matrix/blade_mask.h"
 #include "ga/matrix/matrix.h"
@@ -53,6 +54,10 @@ struct OuterRule {
 // part is 0, so one formula serves all three products.
 template <class Blade>
 constexpr int ProductSign(std::uint32_t a, std::uint32_t x, bool leftToRight) {
+    if (Blade::IsValid(a) && Blade::IsValid(x)) {
+        using Table = CPairTable<GeometricRule, Blade>;
+        return int(((leftToRight ? Table::outerFirst[a] : Table::innerFirst[a]) >> (a ^ x)) & 1u);
+    }
     return leftToRight ? (Blade::ReorderSign(a, x) ^ Blade::MetricSign(a, x))
                        : (Blade::ReorderSign(x, a) ^ Blade::MetricSign(x, a));
 }
@@ -60,6 +65,33 @@ constexpr int ProductSign(std::uint32_t a, std::uint32_t x, bool leftToRight) {
 template <class T>
 void FillZero(CMatrix<T>& M) {
     std::fill(M.data.begin(), M.data.end(), T(0));
+}
+
+// Element (i, j) of a sized matrix's view without the per-access layout reads.
+template <class T>
+class CViewWriter {
+public:
+    explicit CViewWriter(CMatrix<T>& M) : data_(M.data.data()) {
+        if (M.count == 0) return;
+        const bool transposed = M.axisOrder.first == 1;
+        rowStep_ = transposed ? 1 : M.dims[1];
+        colStep_ = transposed ? M.dims[1] : 1;
+    }
+    T& operator()(std::uint64_t i, std::uint64_t j) const { return data_[i * rowStep_ + j * colStep_]; }
+
+private:
+    T* data_;
+    std::uint64_t rowStep_ = 0, colStep_ = 0;
+};
+
+// Row of blade a ^ x in the row mask, through the table when it is a blade of
+// the algebra; other ids go to GetIndex, which refuses them.
+template <class Blade>
+bool RowOf(std::uint32_t& i, std::uint32_t id, const std::array<std::uint32_t, Blade::AlgebraDim>& rows,
+           const CBladeMask<Blade>& rowMask) {
+    if (!Blade::IsValid(id)) return rowMask.GetIndex(i, id);
+    i = rows[id];
+    return i != CBladeMask<Blade>::kNotInSet;
 }
 
 }  // namespace detail
@@ -72,15 +104,17 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
     Wrapped(ErrorSites::ProductMatrixSingle, [&] {
         M.Resize(rowMask.Size(), colMask.Size());
         detail::FillZero(M);
+        const detail::CViewWriter<T> at(M);
+        const auto rows = rowMask.Positions();
         for (const auto& [a, stored] : A.coefficients) {
             const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), stored);
             colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
                 if (!Rule::Passes(a, x)) return;
                 const int s = detail::ProductSign<Blade>(a, x, leftToRight);
                 std::uint32_t i = 0;
-                if (!rowMask.GetIndex(i, a ^ x)) return;
+                if (!detail::RowOf(i, a ^ x, rows, rowMask)) return;
                 // Each element is reached by one pair only, so it is assigned.
-                M.At(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
+                at(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
             });
         }
     });
@@ -161,14 +195,16 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
     Wrapped(ErrorSites::ProductMatrixMasked, [&] {
         detail::SetViewSize(M, rowMask.Size(), colMask.Size());
         detail::FillZero(M);
+        const detail::CViewWriter<T> at(M);
+        const auto rows = rowMask.Positions();
         aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
             const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a));
             colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
                 if (!Rule::Passes(a, x)) return;
                 const int s = detail::ProductSign<Blade>(a, x, leftToRight);
                 std::uint32_t i = 0;
-                if (!rowMask.GetIndex(i, a ^ x)) return;
-                M.At(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
+                if (!detail::RowOf(i, a ^ x, rows, rowMask)) return;
+                at(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
             });
         });
     });

@@ -57,13 +57,16 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
     perm.resize(rows);
     std::iota(perm.begin(), perm.end(), std::uint64_t(0));
 
+    // After NormaliseView both are row-major: element (r, c) at r * width + c.
+    T* const a = A.data.data();
+    T* const y = Y.data.data();
     const std::uint64_t steps = rows < cols ? rows : cols;
     for (std::uint64_t j = 0; j < steps; ++j) {
         // Strictly greater replaces: the first maximum wins, NaN is never chosen.
         T best = T(0);
         std::uint64_t bestPos = j;
         for (std::uint64_t k = j; k < rows; ++k) {
-            const T candidate = std::fabs(A.At(perm[k], j));
+            const T candidate = std::fabs(a[perm[k] * cols + j]);
             if (candidate > best) {
                 best = candidate;
                 bestPos = k;
@@ -72,26 +75,29 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
         if (best == T(0)) return ESolveStatus::Singular;
         if (bestPos != j) std::swap(perm[j], perm[bestPos]);
 
-        const std::uint64_t p = perm[j];
+        const T* const pivotRow = a + perm[j] * cols;
+        const T* const pivotRhs = y + perm[j] * n;
+        const T reciprocal = T(1) / pivotRow[j];
         for (std::uint64_t k = j + 1; k < rows; ++k) {
-            const std::uint64_t r = perm[k];
-            const T f = (T(1) / A.At(p, j)) * A.At(r, j);
+            T* const row = a + perm[k] * cols;
+            T* const rhs = y + perm[k] * n;
+            const T f = reciprocal * row[j];
             for (std::uint64_t c = j + 1; c < cols; ++c) {
-                const T product = A.At(p, c) * f;
-                A.At(r, c) = A.At(r, c) - product;
+                const T product = pivotRow[c] * f;
+                row[c] = row[c] - product;
             }
             for (std::uint64_t t = 0; t < n; ++t) {
-                const T product = Y.At(p, t) * f;
-                Y.At(r, t) = Y.At(r, t) - product;
+                const T product = pivotRhs[t] * f;
+                rhs[t] = rhs[t] - product;
             }
-            A.At(r, j) = T(0);
+            row[j] = T(0);
         }
     }
 
     // Rows left without a pivot must have a zero right-hand side.
     for (std::uint64_t i = cols; i < rows; ++i)
         for (std::uint64_t t = 0; t < n; ++t)
-            if (Y.At(perm[i], t) != T(0)) return ESolveStatus::Inconsistent;
+            if (y[perm[i] * n + t] != T(0)) return ESolveStatus::Inconsistent;
     return ESolveStatus::Ok;
 }
 
@@ -108,17 +114,23 @@ ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatr
     // Y is read at the permuted rows of A; with no columns it is not read at all.
     if (n != 0 && Y.Rows() < rows) throw std::invalid_argument("Right-hand side has fewer rows than the matrix");
 
+    // Row-major after NormaliseView; Y's rows are n wide.
+    const T* const a = A.data.data();
+    T* const y = Y.data.data();
     for (std::uint64_t k = cols; k-- > 0;) {
         const std::uint64_t p = perm[k];
-        const T pivot = A.At(p, k);
+        const T pivot = a[p * cols + k];
         if (pivot == T(0)) return ESolveStatus::PivotNotInvertible;
         const T reciprocal = T(1) / pivot;
-        for (std::uint64_t t = 0; t < n; ++t) Y.At(p, t) = Y.At(p, t) * reciprocal;
+        T* const pivotRhs = y + p * n;
+        for (std::uint64_t t = 0; t < n; ++t) pivotRhs[t] = pivotRhs[t] * reciprocal;
         for (std::uint64_t i = k; i-- > 0;) {
             const std::uint64_t r = perm[i];
+            const T factor = a[r * cols + k];
+            T* const rhs = y + r * n;
             for (std::uint64_t t = 0; t < n; ++t) {
-                const T product = Y.At(p, t) * A.At(r, k);
-                Y.At(r, t) = Y.At(r, t) - product;
+                const T product = pivotRhs[t] * factor;
+                rhs[t] = rhs[t] - product;
             }
         }
     }

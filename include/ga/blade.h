@@ -52,12 +52,12 @@ public:
 
     // Sign of e_id I^-1; the dual blade is id XOR PseudoscalarId.
     static constexpr int DualSign(std::uint32_t id) {
-        return ReorderSign(id, PseudoscalarId) ^ MetricSign(id, PseudoscalarId) ^ kPseudoscalarSquareSign;
+        return IsValid(id) ? int((kDualBits >> id) & 1u) : CountedDualSign(id);
     }
 
     // Sign of I e_id; the left dual blade is id XOR PseudoscalarId.
     static constexpr int LeftDualSign(std::uint32_t id) {
-        return ReorderSign(PseudoscalarId, id) ^ MetricSign(PseudoscalarId, id);
+        return IsValid(id) ? int((kLeftDualBits >> id) & 1u) : CountedLeftDualSign(id);
     }
 
     // Inner product of basis blades without scalar terms.
@@ -103,6 +103,14 @@ private:
         unsigned grade = 0, negCount = 0;
         return ConjugateSign(id, grade, negCount);
     });
+    static constexpr int CountedDualSign(std::uint32_t id) {
+        return ReorderSign(id, PseudoscalarId) ^ MetricSign(id, PseudoscalarId) ^ kPseudoscalarSquareSign;
+    }
+    static constexpr int CountedLeftDualSign(std::uint32_t id) {
+        return ReorderSign(PseudoscalarId, id) ^ MetricSign(PseudoscalarId, id);
+    }
+    static constexpr std::uint32_t kDualBits = SignBits([](std::uint32_t id) { return CountedDualSign(id); });
+    static constexpr std::uint32_t kLeftDualBits = SignBits([](std::uint32_t id) { return CountedLeftDualSign(id); });
 
     // 1 when I I = -1.
     static constexpr int kPseudoscalarSquareSign = int((Dim * (Dim - 1) / 2 + PopCount(Sig)) & 1u);

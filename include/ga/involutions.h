@@ -29,8 +29,19 @@ template <class T, class B, class SignOf>
 void MapToPseudoscalarComplement(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a,
                                  SignOf signOf) {
     result.precision = a.precision;
+    const auto& from = a.coefficients;
+    if (from.empty() || B::IsValid(from.rbegin()->first)) {
+        result.coefficients.assign_ascending(from.size(), [&](auto* out) {
+            for (auto it = from.rbegin(); it != from.rend(); ++it, ++out) {
+                out->first = it->first ^ B::PseudoscalarId;
+                out->second = Arith::ApplySign(signOf(it->first), it->second);
+            }
+            return from.size();
+        });
+        return;
+    }
     result.coefficients.clear();
-    for (auto it = a.coefficients.rbegin(); it != a.coefficients.rend(); ++it)
+    for (auto it = from.rbegin(); it != from.rend(); ++it)
         result.coefficients.insert(result.coefficients.end(),
                                    {it->first ^ B::PseudoscalarId, Arith::ApplySign(signOf(it->first), it->second)});
 }

@@ -155,15 +155,17 @@ bool HasOnlyBlades(const CDynamicMultivector<T, B>& m) {
 // Smallest magnitude of the stored coefficients, NaN left out.
 template <class B>
 double SmallestMagnitude(const CDynamicMultivector<double, B>& m) {
-    // Two running minima halve the dependency chain.
-    double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    std::size_t n = 0;
-    for (const auto& entry : m.coefficients) {
-        const double magnitude = std::fabs(entry.second);
-        double& smallest = low[n++ & 1];
-        smallest = magnitude < smallest ? magnitude : smallest;
+    // Two running minima halve the dependency chain; a NaN never replaces one.
+    auto lower = [](double magnitude, double smallest) { return magnitude < smallest ? magnitude : smallest; };
+    double low0 = std::numeric_limits<double>::infinity(), low1 = low0;
+    auto it = m.coefficients.begin();
+    const auto last = m.coefficients.end();
+    for (; last - it >= 2; it += 2) {
+        low0 = lower(std::fabs(it[0].second), low0);
+        low1 = lower(std::fabs(it[1].second), low1);
     }
-    return low[0] < low[1] ? low[0] : low[1];
+    if (it != last) low0 = lower(std::fabs(it->second), low0);
+    return lower(low1, low0);
 }
 
 // Bit k set when blade k is stored (valid ids only).

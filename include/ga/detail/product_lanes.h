@@ -81,7 +81,10 @@ inline __m128d LoadMask(const std::uint64_t* p) {
 template <std::uint32_t D, bool kBroadcastFirst, bool kInnerFull, bool kAllPass, bool kTestZero>
 std::uint32_t AccumulateLanes(double* sum, const CLaneOuter* outer, std::uint32_t outerCount, double precision) {
     static_assert(D >= 2 && D % 2 == 0);
-    constexpr std::uint32_t kBlock = D / 2 < 4 ? D / 2 : 4;
+    // Without the zero test a block needs no lane masks, so twice as many
+    // sums fit the sixteen registers.
+    constexpr std::uint32_t kWidest = kTestZero ? 4 : 8;
+    constexpr std::uint32_t kBlock = D / 2 < kWidest ? D / 2 : kWidest;
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d limit = _mm_set1_pd(precision);
     std::uint32_t seenBits = 0;

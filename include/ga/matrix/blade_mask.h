@@ -133,12 +133,7 @@ void ToMultivector(CDynamicMultivector<T, Blade>& A, const CMatrix<T>& M, const 
         if (rows != mask.Size()) Fail(ErrorSites::ToMultivectorMask);
         auto store = [&](std::uint32_t id, std::uint32_t k) {
             if (k >= rows) Fail(ErrorSites::ToMultivectorRow);
-            const T& v = M.At(k, 0);
-            auto it = A.coefficients.find(id);
-            if (it != A.coefficients.end())
-                it->second = v;
-            else
-                A.coefficients.emplace(id, v);
+            A.coefficients.insert_or_assign(id, M.At(k, 0));
         };
         mask.ForEach(store);
     });

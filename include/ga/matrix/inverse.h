@@ -38,12 +38,13 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
         CBladeMask<Blade> S;
         EvalProductBladeMask_GP(S, W, seed, true, true);
 
-        CMatrix<T> M;
+        // The work matrices of a thread are kept from call to call: every use
+        // sizes them afresh, and keeping them saves their allocations.
+        thread_local CMatrix<T> M, Y;
+        thread_local CRowPermutation perm;
         EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
-        CMatrix<T> Y;
         ToMatrix(Y, E, S);
 
-        CRowPermutation perm;
         switch (GaussElimination(perm, M, Y)) {
             case ESolveStatus::Ok: break;
             case ESolveStatus::PivotNotInvertible: return EInverseStatus::PivotNotInvertible;

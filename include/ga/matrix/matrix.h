@@ -3,6 +3,8 @@
 // fixed-step iterators that walk its storage.
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -168,9 +170,12 @@ public:
     }
 
 private:
+    // At most three axes; kept in place so that sizing a matrix allocates
+    // nothing beyond what its vectors lack.
     struct Layout {
-        std::vector<Index> dims;
-        std::vector<Index> strides;
+        std::array<Index, 3> dims{};
+        std::array<Index, 3> strides{};
+        std::size_t axes = 0;
         Index count = 0;
     };
 
@@ -181,19 +186,19 @@ private:
         for (Index e : extents)
             if (e == 0) return layout;
         Index product = 1;
-        layout.strides.assign(extents.size(), 1);
+        layout.axes = extents.size();
         for (std::size_t a = extents.size(); a-- > 0;) {
             layout.strides[a] = product;
             if (__builtin_mul_overflow(product, *(extents.begin() + a), &product))
                 throw std::length_error("matrix element count exceeds 64 bits");
         }
-        layout.dims.assign(extents.begin(), extents.end());
+        std::copy(extents.begin(), extents.end(), layout.dims.begin());
         layout.count = product;
         return layout;
     }
 
-    // Takes over a layout; only the data resize can throw, and it comes first.
-    void Assign(Layout&& layout) {
+    // Takes over a layout; only the allocations can throw, and they come first.
+    void Assign(const Layout& layout) {
         if (layout.count == 0) {
             std::vector<T>().swap(data);
             dims.clear();
@@ -202,10 +207,12 @@ private:
             count = 0;
             return;
         }
+        dims.reserve(layout.axes);
+        strides.reserve(layout.axes);
         data.resize(layout.count);
-        dims = std::move(layout.dims);
-        strides = std::move(layout.strides);
-        ndim = dims.size();
+        dims.assign(layout.dims.begin(), layout.dims.begin() + std::ptrdiff_t(layout.axes));
+        strides.assign(layout.strides.begin(), layout.strides.begin() + std::ptrdiff_t(layout.axes));
+        ndim = layout.axes;
         count = layout.count;
     }
 

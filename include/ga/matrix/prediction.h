@@ -23,7 +23,14 @@ CBladeMask<Blade> ProductSet(const CBladeMask<Blade>& A, const CBladeMask<Blade>
         // One word: for each a, the blades a ^ x of X at once, kept where the
         // pair passes (bit k of the permuted word is blade k ^ a of X).
         using Table = CPairTable<Rule, Blade>;
-        A.ForEach([&](std::uint32_t a, std::uint32_t) { out.words[0] |= Table::pass[a] & XorPermute<Blade>(X.words[0], a); });
+        constexpr std::uint32_t kAll = std::uint32_t((std::uint64_t(1) << Blade::AlgebraDim) - 1);
+        // Every blade is in X: permuting it changes nothing.
+        if (X.words[0] == kAll)
+            A.ForEach([&](std::uint32_t a, std::uint32_t) { out.words[0] |= Table::pass[a]; });
+        else
+            A.ForEach([&](std::uint32_t a, std::uint32_t) {
+                out.words[0] |= Table::pass[a] & XorPermute<Blade>(X.words[0], a);
+            });
         return out;
     }
     A.ForEach([&](std::uint32_t a, std::uint32_t) {

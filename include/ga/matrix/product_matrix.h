@@ -77,22 +77,58 @@ public:
         rowStep_ = transposed ? 1 : M.dims[1];
         colStep_ = transposed ? M.dims[1] : 1;
     }
-    T& operator()(std::uint64_t i, std::uint64_t j) const { return data_[i * rowStep_ + j * colStep_]; }
+    T& operator()(std::uint64_t i, std::uint64_t j) const { return data_[Offset(i, j)]; }
+    std::uint64_t Offset(std::uint64_t i, std::uint64_t j) const { return i * rowStep_ + j * colStep_; }
 
 private:
     T* data_;
     std::uint64_t rowStep_ = 0, colStep_ = 0;
 };
 
-// Row of blade a ^ x in the row mask, through the table when it is a blade of
-// the algebra; other ids go to GetIndex, which refuses them.
-template <class Blade>
-bool RowOf(std::uint32_t& i, std::uint32_t id, const std::array<std::uint32_t, Blade::AlgebraDim>& rows,
-           const CBladeMask<Blade>& rowMask) {
-    if (!Blade::IsValid(id)) return rowMask.GetIndex(i, id);
-    i = rows[id];
-    return i != CBladeMask<Blade>::kNotInSet;
-}
+// The blades of a column mask with their column, involution sign and storage
+// offset, and the storage offset of each row blade, so the inner loop of a
+// builder neither scans a mask nor multiplies.
+template <class T, class Blade>
+struct CPlacement {
+    static constexpr std::uint64_t kNoRow = ~std::uint64_t(0);
+    struct Column {
+        std::uint32_t blade, index;
+        int sign;
+        std::uint64_t offset;
+    };
+    std::array<Column, Blade::AlgebraDim> columns;
+    std::uint32_t count = 0;
+    std::array<std::uint64_t, Blade::AlgebraDim> rowOffset;
+    T* data;
+
+    CPlacement(CMatrix<T>& M, const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, EInvolution inv)
+        : data(M.data.data()) {
+        const CViewWriter<T> view(M);
+        colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
+            columns[count++] = {x, j, InvolutionSign<Blade>(inv, x), view.Offset(0, j)};
+        });
+        rowOffset.fill(kNoRow);
+        rowMask.ForEach([&](std::uint32_t id, std::uint32_t i) { rowOffset[id] = view.Offset(i, 0); });
+    }
+    const Column* begin() const { return columns.data(); }
+    const Column* end() const { return columns.data() + count; }
+
+    // Every pair of blade a (a blade of the algebra) with a column: the element
+    // of row a ^ x, when the pair passes and that row exists, becomes v or -v.
+    template <class Rule>
+    void Place(std::uint32_t a, const T& v, bool leftToRight) {
+        using Signs = CPairTable<GeometricRule, Blade>;
+        const std::uint32_t passes = CPairTable<Rule, Blade>::pass[a];
+        const std::uint32_t signs = leftToRight ? Signs::outerFirst[a] : Signs::innerFirst[a];
+        const T choice[2] = {v, Arith::Neg(v)};
+        for (const Column& c : *this) {
+            const std::uint32_t k = a ^ c.blade;
+            const std::uint64_t row = rowOffset[k];
+            if (!((passes >> k) & 1u) || row == kNoRow) continue;
+            data[row + c.offset] = choice[((signs >> k) ^ std::uint32_t(c.sign)) & 1u];
+        }
+    }
+};
 
 }  // namespace detail
 
@@ -104,18 +140,20 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
     Wrapped(ErrorSites::ProductMatrixSingle, [&] {
         M.Resize(rowMask.Size(), colMask.Size());
         detail::FillZero(M);
-        const detail::CViewWriter<T> at(M);
-        const auto rows = rowMask.Positions();
+        detail::CPlacement<T, Blade> place(M, colMask, rowMask, invX);
         for (const auto& [a, stored] : A.coefficients) {
             const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), stored);
-            colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
-                if (!Rule::Passes(a, x)) return;
-                const int s = detail::ProductSign<Blade>(a, x, leftToRight);
+            // Each element is reached by one pair only, so it is assigned.
+            if (Blade::IsValid(a)) {
+                place.template Place<Rule>(a, v, leftToRight);
+                continue;
+            }
+            // An id beyond the algebra fails in GetIndex at its first passing column.
+            for (const auto& column : place) {
+                if (!Rule::Passes(a, column.blade)) continue;
                 std::uint32_t i = 0;
-                if (!detail::RowOf(i, a ^ x, rows, rowMask)) return;
-                // Each element is reached by one pair only, so it is assigned.
-                at(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
-            });
+                rowMask.GetIndex(i, a ^ column.blade);
+            }
         }
     });
 }
@@ -195,17 +233,10 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
     Wrapped(ErrorSites::ProductMatrixMasked, [&] {
         detail::SetViewSize(M, rowMask.Size(), colMask.Size());
         detail::FillZero(M);
-        const detail::CViewWriter<T> at(M);
-        const auto rows = rowMask.Positions();
+        detail::CPlacement<T, Blade> place(M, colMask, rowMask, invX);
         aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
-            const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a));
-            colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
-                if (!Rule::Passes(a, x)) return;
-                const int s = detail::ProductSign<Blade>(a, x, leftToRight);
-                std::uint32_t i = 0;
-                if (!detail::RowOf(i, a ^ x, rows, rowMask)) return;
-                at(i, j) = s == InvolutionSign<Blade>(invX, x) ? v : Arith::Neg(v);
-            });
+            place.template Place<Rule>(a, Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a)),
+                                       leftToRight);
         });
     });
 }

@@ -10,7 +10,12 @@
 #include <cstdint>
 #include <numeric>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ga/errors.h"
 #include "ga/matrix/matrix.h"
@@ -38,6 +43,26 @@ inline void RequirePermutation(const CRowPermutation& perm, std::uint64_t rows) 
     bool fits = perm.size() == rows;
     for (std::uint64_t p : perm) fits = fits && p < rows;
     if (!fits) throw std::invalid_argument("Row permutation does not fit the matrix");
+}
+
+// row[c] = row[c] - pivot[c] * f for c in [from, to): one product and one
+// difference per element, in any element order (they are independent).
+template <class T>
+void SubtractScaledRow(T* __restrict row, const T* __restrict pivot, T f, std::uint64_t from, std::uint64_t to) {
+    std::uint64_t c = from;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, double>) {
+        const __m128d factor = _mm_set1_pd(f);
+        for (; c + 2 <= to; c += 2) {
+            const __m128d product = _mm_mul_pd(_mm_loadu_pd(pivot + c), factor);
+            _mm_storeu_pd(row + c, _mm_sub_pd(_mm_loadu_pd(row + c), product));
+        }
+    }
+#endif
+    for (; c < to; ++c) {
+        const T product = pivot[c] * f;
+        row[c] = row[c] - product;
+    }
 }
 
 }  // namespace detail
@@ -75,21 +100,16 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
         if (best == T(0)) return ESolveStatus::Singular;
         if (bestPos != j) std::swap(perm[j], perm[bestPos]);
 
-        const T* const pivotRow = a + perm[j] * cols;
-        const T* const pivotRhs = y + perm[j] * n;
+        // Rows of the permutation are distinct, so a row never overlaps the pivot row.
+        const T* __restrict const pivotRow = a + perm[j] * cols;
+        const T* __restrict const pivotRhs = y + perm[j] * n;
         const T reciprocal = T(1) / pivotRow[j];
         for (std::uint64_t k = j + 1; k < rows; ++k) {
-            T* const row = a + perm[k] * cols;
-            T* const rhs = y + perm[k] * n;
+            T* __restrict const row = a + perm[k] * cols;
+            T* __restrict const rhs = y + perm[k] * n;
             const T f = reciprocal * row[j];
-            for (std::uint64_t c = j + 1; c < cols; ++c) {
-                const T product = pivotRow[c] * f;
-                row[c] = row[c] - product;
-            }
-            for (std::uint64_t t = 0; t < n; ++t) {
-                const T product = pivotRhs[t] * f;
-                rhs[t] = rhs[t] - product;
-            }
+            detail::SubtractScaledRow(row, pivotRow, f, j + 1, cols);
+            detail::SubtractScaledRow(rhs, pivotRhs, f, 0, n);
             row[j] = T(0);
         }
     }
@@ -126,12 +146,7 @@ ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatr
         for (std::uint64_t t = 0; t < n; ++t) pivotRhs[t] = pivotRhs[t] * reciprocal;
         for (std::uint64_t i = k; i-- > 0;) {
             const std::uint64_t r = perm[i];
-            const T factor = a[r * cols + k];
-            T* const rhs = y + r * n;
-            for (std::uint64_t t = 0; t < n; ++t) {
-                const T product = pivotRhs[t] * factor;
-                rhs[t] = rhs[t] - product;
-            }
+            detail::SubtractScaledRow(y + r * n, pivotRhs, a[r * cols + k], 0, n);
         }
     }
     return ESolveStatus::Ok;

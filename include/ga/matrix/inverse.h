@@ -40,7 +40,7 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
 
         // The work matrices of a thread are kept from call to call: every use
         // sizes them afresh, and keeping them saves their allocations.
-        thread_local CMatrix<T> M, Y;
+        thread_local CMatrix<T> M, Y, sorted;
         thread_local CRowPermutation perm;
         EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
         ToMatrix(Y, E, S);
@@ -52,7 +52,6 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
         }
         if (TriangularBackSub(perm, M, Y) != ESolveStatus::Ok) return EInverseStatus::PivotNotInvertible;
 
-        CMatrix<T> sorted;
         SortRows(sorted, perm, Y);
         ToMultivector(result, sorted, S);
         return EInverseStatus::Ok;

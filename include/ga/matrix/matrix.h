@@ -87,6 +87,8 @@ public:
                 return;
             }
             if (ndim != 2) Fail(ErrorSites::ResizeDimension);
+            // Same extents: the whole matrix is the kept block.
+            if (dims[0] == storedRows && dims[1] == storedCols) return;
 
             CMatrix next;
             next.Assign(MakeLayout({storedRows, storedCols}));

@@ -13,10 +13,6 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "ga/errors.h"
 #include "ga/matrix/matrix.h"
 
@@ -50,15 +46,6 @@ inline void RequirePermutation(const CRowPermutation& perm, std::uint64_t rows) 
 template <class T>
 void SubtractScaledRow(T* __restrict row, const T* __restrict pivot, T f, std::uint64_t from, std::uint64_t to) {
     std::uint64_t c = from;
-#if defined(__SSE2__)
-    if constexpr (std::is_same_v<T, double>) {
-        const __m128d factor = _mm_set1_pd(f);
-        for (; c + 2 <= to; c += 2) {
-            const __m128d product = _mm_mul_pd(_mm_loadu_pd(pivot + c), factor);
-            _mm_storeu_pd(row + c, _mm_sub_pd(_mm_loadu_pd(row + c), product));
-        }
-    }
-#endif
     for (; c < to; ++c) {
         const T product = pivot[c] * f;
         row[c] = row[c] - product;

@@ -178,11 +178,14 @@ std::uint32_t BladeBits(const CDynamicMultivector<T, B>& m) {
 
 #if VEK_GA_HAS_SSE2_LANES
 // The lane loop costs about one step per pair of result blades for each outer
-// entry, the scalar loop one step per term; lanes pay off once the inner
-// operand holds a quarter of the blades.
+// entry, plus a fixed setup; the scalar loop costs one step per term. Measured
+// on full and sparse operands: lanes pay off once outer * (3 inner - blades)
+// exceeds about 50.
 template <class B>
-bool UseLanes(std::size_t innerCount) {
-    return B::AlgebraDim >= 2 && innerCount * 4 >= B::AlgebraDim;
+bool UseLanes(std::size_t outerCount, std::size_t innerCount) {
+    const std::int64_t gain =
+        std::int64_t(outerCount) * (3 * std::int64_t(innerCount) - std::int64_t(B::AlgebraDim));
+    return B::AlgebraDim >= 2 && gain > 50;
 }
 
 template <class Pair, class B>
@@ -308,15 +311,20 @@ void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>&
     if (HasOnlyBlades(a) && HasOnlyBlades(b)) {
 #if VEK_GA_HAS_SSE2_LANES
         if constexpr (std::is_same_v<T, double>) {
-            if (result.precision >= 0.0 && UseLanes<B>(inner.coefficients.size())) {
+            if (result.precision >= 0.0 && UseLanes<B>(outer.coefficients.size(), inner.coefficients.size())) {
                 AddLaneTerms<Pair>(sink, outer, involuteOuter, +involution, inner, broadcastFirst, result.precision);
                 done = true;
             }
         }
 #endif
         if (!done) {
+            // The sink's state in locals, so that the compiler keeps them in
+            // registers across the stores into the sums.
             using Table = CPairTable<Pair, B>;
             const auto& signs = broadcastFirst ? Table::innerFirst : Table::outerFirst;
+            const CValuePrecision<T> precision{result.precision};
+            T* const sum = sink.sum;
+            std::uint32_t stored = sink.stored;
             for (const auto& [o, vo] : outer.coefficients) {
                 const T x = involuteOuter ? Arith::ApplySign(involution(o), vo) : vo;
                 const std::uint32_t pass = Table::pass[o];
@@ -325,10 +333,14 @@ void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>&
                     const std::uint32_t k = o ^ n;
                     if (!((pass >> k) & 1u)) continue;
                     const int s = int((sign >> k) & 1u);
-                    sink.Add(k, broadcastFirst ? Arith::Mul(x, Arith::ApplySign(s, y))
-                                               : Arith::Mul(y, Arith::ApplySign(s, x)));
+                    const T t = broadcastFirst ? Arith::Mul(x, Arith::ApplySign(s, y))
+                                               : Arith::Mul(y, Arith::ApplySign(s, x));
+                    if (precision.IsZero(t)) continue;
+                    sum[k] = Arith::Add(t, sum[k]);
+                    stored |= std::uint32_t(1) << k;
                 }
             }
+            sink.stored = stored;
             done = true;
         }
     } else {

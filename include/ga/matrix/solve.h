@@ -45,8 +45,13 @@ inline void RequirePermutation(const CRowPermutation& perm, std::uint64_t rows) 
 // difference per element, in any element order (they are independent).
 template <class T>
 void SubtractScaledRow(T* __restrict row, const T* __restrict pivot, T f, std::uint64_t from, std::uint64_t to) {
-    std::uint64_t c = from;
-    for (; c < to; ++c) {
+    // A single column (the usual right-hand side) skips the vector loop's set-up.
+    if (to - from == 1) {
+        const T product = pivot[from] * f;
+        row[from] = row[from] - product;
+        return;
+    }
+    for (std::uint64_t c = from; c < to; ++c) {
         const T product = pivot[c] * f;
         row[c] = row[c] - product;
     }

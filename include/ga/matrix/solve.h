@@ -100,7 +100,9 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
             T* __restrict const row = a + perm[k] * cols;
             T* __restrict const rhs = y + perm[k] * n;
             const T f = reciprocal * row[j];
-            detail::SubtractScaledRow(row, pivotRow, f, j + 1, cols);
+            // From an even column, so pairs line up: that may take in column j
+            // itself, which is set to 0 right after.
+            detail::SubtractScaledRow(row, pivotRow, f, (j + 1) & ~std::uint64_t(1), cols);
             detail::SubtractScaledRow(rhs, pivotRhs, f, 0, n);
             row[j] = T(0);
         }

@@ -40,8 +40,12 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
 
         // The work matrices of a thread are kept from call to call: every use
         // sizes them afresh, and keeping them saves their allocations.
-        thread_local CMatrix<T> M, Y, sorted;
-        thread_local CRowPermutation perm;
+        struct CWork {
+            CMatrix<T> M, Y, sorted;
+            CRowPermutation perm;
+        };
+        thread_local CWork work;
+        auto& [M, Y, sorted, perm] = work;
         EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
         ToMatrix(Y, E, S);
 

@@ -118,13 +118,15 @@ struct CPlacement {
     template <class Rule>
     void Place(std::uint32_t a, const T& v, bool leftToRight) {
         using Signs = CPairTable<GeometricRule, Blade>;
-        const std::uint32_t passes = CPairTable<Rule, Blade>::pass[a];
+        [[maybe_unused]] const std::uint32_t passes = CPairTable<Rule, Blade>::pass[a];
         const std::uint32_t signs = leftToRight ? Signs::outerFirst[a] : Signs::innerFirst[a];
         const T choice[2] = {v, Arith::Neg(v)};
         for (const Column& c : *this) {
             const std::uint32_t k = a ^ c.blade;
             const std::uint64_t row = rowOffset[k];
-            if (!((passes >> k) & 1u) || row == kNoRow) continue;
+            if constexpr (!std::is_same_v<Rule, GeometricRule>)
+                if (!((passes >> k) & 1u)) continue;
+            if (row == kNoRow) continue;
             data[row + c.offset] = choice[((signs >> k) ^ std::uint32_t(c.sign)) & 1u];
         }
     }

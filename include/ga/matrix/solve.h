@@ -78,17 +78,20 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
     T* const a = A.data.data();
     T* const y = Y.data.data();
     const std::uint64_t steps = rows < cols ? rows : cols;
-    for (std::uint64_t j = 0; j < steps; ++j) {
-        // Strictly greater replaces: the first maximum wins, NaN is never chosen.
-        T best = T(0);
-        std::uint64_t bestPos = j;
-        for (std::uint64_t k = j; k < rows; ++k) {
-            const T candidate = std::fabs(a[perm[k] * cols + j]);
-            if (candidate > best) {
-                best = candidate;
-                bestPos = k;
-            }
+    // The pivot search of column j runs over the rows below the previous
+    // pivot in permutation order; for j > 0 it runs while those rows are
+    // updated, as soon as each one's element of column j is final.
+    // Strictly greater replaces: the first maximum wins, NaN is never chosen.
+    T best = T(0);
+    std::uint64_t bestPos = 0;
+    for (std::uint64_t k = 0; k < rows; ++k) {
+        const T candidate = std::fabs(a[perm[k] * cols]);
+        if (candidate > best) {
+            best = candidate;
+            bestPos = k;
         }
+    }
+    for (std::uint64_t j = 0; j < steps; ++j) {
         if (best == T(0)) return ESolveStatus::Singular;
         if (bestPos != j) std::swap(perm[j], perm[bestPos]);
 
@@ -96,6 +99,9 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
         const T* __restrict const pivotRow = a + perm[j] * cols;
         const T* __restrict const pivotRhs = y + perm[j] * n;
         const T reciprocal = T(1) / pivotRow[j];
+        const bool searchNext = j + 1 < steps;
+        best = T(0);
+        bestPos = j + 1;
         for (std::uint64_t k = j + 1; k < rows; ++k) {
             T* __restrict const row = a + perm[k] * cols;
             T* __restrict const rhs = y + perm[k] * n;
@@ -105,6 +111,13 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
             detail::SubtractScaledRow(row, pivotRow, f, (j + 1) & ~std::uint64_t(1), cols);
             detail::SubtractScaledRow(rhs, pivotRhs, f, 0, n);
             row[j] = T(0);
+            if (searchNext) {
+                const T candidate = std::fabs(row[j + 1]);
+                if (candidate > best) {
+                    best = candidate;
+                    bestPos = k;
+                }
+            }
         }
     }
 

@@ -1,15 +1,20 @@
 #pragma once
 // The node-map product kernels, involutions and entry-wise operations as they
-// were before the flat container, kept as the reference that the library's
-// results must match bit for bit.
+// were before the flat container, and the solver steps as they were before
+// they walked raw storage, kept as the reference that the library's results
+// must match bit for bit.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "ga/matrix/matrix.h"
+#include "ga/matrix/solve.h"
 #include "ga/precision.h"
 #include "ga/scalar.h"
 
@@ -228,6 +233,76 @@ CMultivector<T, B> ProjectTo(const CMultivector<T, B>& a, const CMultivector<T, 
         c = it == b.coefficients.end() ? T(0) : it->second;
     }
     return r;
+}
+
+// ---- Solver steps, element access through the matrix view ----
+
+template <class T>
+ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    const std::uint64_t rows = A.Rows();
+    const std::uint64_t cols = A.Cols();
+    const std::uint64_t n = Y.Cols();
+    if (rows == 0) {
+        perm.clear();
+        return ESolveStatus::Ok;
+    }
+    perm.resize(rows);
+    for (std::uint64_t k = 0; k < rows; ++k) perm[k] = k;
+
+    const std::uint64_t steps = rows < cols ? rows : cols;
+    for (std::uint64_t j = 0; j < steps; ++j) {
+        T best = T(0);
+        std::uint64_t bestPos = j;
+        for (std::uint64_t k = j; k < rows; ++k) {
+            const T candidate = std::fabs(A.At(perm[k], j));
+            if (candidate > best) {
+                best = candidate;
+                bestPos = k;
+            }
+        }
+        if (best == T(0)) return ESolveStatus::Singular;
+        if (bestPos != j) std::swap(perm[j], perm[bestPos]);
+
+        const std::uint64_t p = perm[j];
+        for (std::uint64_t k = j + 1; k < rows; ++k) {
+            const std::uint64_t r = perm[k];
+            const T f = (T(1) / A.At(p, j)) * A.At(r, j);
+            for (std::uint64_t c = j + 1; c < cols; ++c) {
+                const T product = A.At(p, c) * f;
+                A.At(r, c) = A.At(r, c) - product;
+            }
+            for (std::uint64_t t = 0; t < n; ++t) {
+                const T product = Y.At(p, t) * f;
+                Y.At(r, t) = Y.At(r, t) - product;
+            }
+            A.At(r, j) = T(0);
+        }
+    }
+    for (std::uint64_t i = cols; i < rows; ++i)
+        for (std::uint64_t t = 0; t < n; ++t)
+            if (Y.At(perm[i], t) != T(0)) return ESolveStatus::Inconsistent;
+    return ESolveStatus::Ok;
+}
+
+template <class T>
+ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    const std::uint64_t cols = A.Cols();
+    const std::uint64_t n = Y.Cols();
+    for (std::uint64_t k = cols; k-- > 0;) {
+        const std::uint64_t p = perm[k];
+        const T pivot = A.At(p, k);
+        if (pivot == T(0)) return ESolveStatus::PivotNotInvertible;
+        const T reciprocal = T(1) / pivot;
+        for (std::uint64_t t = 0; t < n; ++t) Y.At(p, t) = Y.At(p, t) * reciprocal;
+        for (std::uint64_t i = k; i-- > 0;) {
+            const std::uint64_t r = perm[i];
+            for (std::uint64_t t = 0; t < n; ++t) {
+                const T product = Y.At(p, t) * A.At(r, k);
+                Y.At(r, t) = Y.At(r, t) - product;
+            }
+        }
+    }
+    return ESolveStatus::Ok;
 }
 
 }  // namespace Reference

@@ -17,6 +17,8 @@
 #include "ga/arithmetic.h"
 #include "ga/blade.h"
 #include "ga/involutions.h"
+#include "ga/matrix/matrix.h"
+#include "ga/matrix/solve.h"
 #include "ga/multivector.h"
 #include "ga/products.h"
 #include "reference_kernels.h"
@@ -275,4 +277,39 @@ TEST(BitIdentity, EdgeSums) {
                         ASSERT_TRUE(Same(got, want));
                     }
             }
+}
+
+// Elimination and back substitution on square and tall systems whose entries
+// include zeros of both signs, NaN and infinities: the same status, the same
+// permutation and the same bits in both matrices.
+TEST(BitIdentity, SolverSteps) {
+    std::mt19937_64 g(9);
+    const std::vector<double> edges = EdgeValues<double>();
+    for (int round = 0; round < 400; ++round) {
+        const std::uint64_t cols = 1 + g() % 17, rows = cols + (round % 3 == 0 ? g() % 3 : 0), n = 1 + g() % 3;
+        CMatrix<double> A, Y;
+        A.SetSize(rows, cols);
+        Y.SetSize(rows, n);
+        const bool edgy = round % 4 == 0, sparse = round % 4 == 1;
+        for (double& x : A.data)
+            x = edgy && g() % 9 == 0 ? edges[g() % edges.size()]
+                : sparse && g() % 2 ? (g() % 2 ? 0.0 : -0.0)
+                                    : std::uniform_real_distribution<double>(-2, 2)(g);
+        for (double& x : Y.data) x = std::uniform_real_distribution<double>(-2, 2)(g);
+        CMatrix<double> A2 = A, Y2 = Y;
+        CRowPermutation perm, perm2;
+        const auto status = GaussElimination(perm, A, Y);
+        ASSERT_EQ(status, Reference::GaussElimination(perm2, A2, Y2)) << round;
+        ASSERT_EQ(perm, perm2) << round;
+        auto bits = [](const CMatrix<double>& M) {
+            std::vector<std::uint64_t> out;
+            for (double x : M.data) out.push_back(BitsOf(x));
+            return out;
+        };
+        ASSERT_EQ(bits(A), bits(A2)) << round;
+        ASSERT_EQ(bits(Y), bits(Y2)) << round;
+        if (status != ESolveStatus::Ok) continue;
+        ASSERT_EQ(TriangularBackSub(perm, A, Y), Reference::TriangularBackSub(perm2, A2, Y2)) << round;
+        ASSERT_EQ(bits(Y), bits(Y2)) << round;
+    }
 }

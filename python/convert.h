@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ga/multivector.h"
@@ -163,11 +164,19 @@ void RequireValidIdList(const std::vector<std::uint32_t>& ids) {
         if (!MV::Blade::IsValid(id)) RaiseInvalidId<MV>(id);
 }
 
-// Multivector results reach Python pruned with their own precision.
-template <class MV>
-MV Pruned(MV r) {
+// Multivector results reach Python pruned with their own precision. A
+// temporary is pruned in place and moved once.
+template <class T, class B>
+Vek::GA::CDynamicMultivector<T, B> Pruned(Vek::GA::CDynamicMultivector<T, B>&& r) {
     r.Prune();
-    return r;
+    return std::move(r);
+}
+
+template <class T, class B>
+Vek::GA::CDynamicMultivector<T, B> Pruned(const Vek::GA::CDynamicMultivector<T, B>& r) {
+    Vek::GA::CDynamicMultivector<T, B> copy(r);
+    copy.Prune();
+    return copy;
 }
 
 }  // namespace mvext

@@ -152,20 +152,31 @@ bool HasOnlyBlades(const CDynamicMultivector<T, B>& m) {
     return m.coefficients.empty() || B::IsValid(m.coefficients.rbegin()->first);
 }
 
-// Smallest magnitude of the stored coefficients, NaN left out.
+// Smallest magnitude of the stored coefficients, NaN left out, and whether
+// any coefficient is NaN.
+struct CMagnitudes {
+    double smallest;
+    bool hasNaN;
+};
+
 template <class B>
-double SmallestMagnitude(const CDynamicMultivector<double, B>& m) {
+CMagnitudes SmallestMagnitude(const CDynamicMultivector<double, B>& m) {
     // Two running minima halve the dependency chain; a NaN never replaces one.
     auto lower = [](double magnitude, double smallest) { return magnitude < smallest ? magnitude : smallest; };
     double low0 = std::numeric_limits<double>::infinity(), low1 = low0;
+    bool nan = false;
     auto it = m.coefficients.begin();
     const auto last = m.coefficients.end();
     for (; last - it >= 2; it += 2) {
+        nan |= (it[0].second != it[0].second) | (it[1].second != it[1].second);
         low0 = lower(std::fabs(it[0].second), low0);
         low1 = lower(std::fabs(it[1].second), low1);
     }
-    if (it != last) low0 = lower(std::fabs(it->second), low0);
-    return lower(low1, low0);
+    if (it != last) {
+        nan |= it->second != it->second;
+        low0 = lower(std::fabs(it->second), low0);
+    }
+    return {lower(low1, low0), nan};
 }
 
 // Bit k set when blade k is stored (valid ids only).
@@ -248,19 +259,28 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
     // precision (rounding is monotonic, NaN is always kept), no term is
     // skipped: the zero test is left out and the blades that receive terms
     // follow from the rules alone.
-    const bool everyTermKept = SmallestMagnitude(outer) * SmallestMagnitude(inner) > precision;
+    //
+    // Without a NaN among the operands such terms are never NaN (no factor is
+    // 0 or NaN), so no sum or product meets two NaN and the operand order of
+    // the instructions need not be pinned.
+    const CMagnitudes outerMagnitudes = SmallestMagnitude(outer), innerMagnitudes = SmallestMagnitude(inner);
+    const bool everyTermKept = outerMagnitudes.smallest * innerMagnitudes.smallest > precision;
+    const bool pin = outerMagnitudes.hasNaN || innerMagnitudes.hasNaN;
     std::uint32_t seen = 0;
-    auto run = [&](auto broadcast, auto innerFull, auto testZero) {
+    auto run = [&](auto broadcast, auto innerFull, auto testZero, auto pinned) {
         seen = AccumulateLanes<D, decltype(broadcast)::value, decltype(innerFull)::value, kAllPass,
-                               decltype(testZero)::value>(sink.sum, out, count, precision);
+                               decltype(testZero)::value, decltype(pinned)::value>(sink.sum, out, count, precision);
     };
     using Yes = std::true_type;
     using No = std::false_type;
     if (everyTermKept) {
-        if (broadcastFirst)
-            full ? run(Yes{}, Yes{}, No{}) : run(Yes{}, No{}, No{});
-        else
-            full ? run(No{}, Yes{}, No{}) : run(No{}, No{}, No{});
+        auto exact = [&](auto pinned) {
+            if (broadcastFirst)
+                full ? run(Yes{}, Yes{}, No{}, pinned) : run(Yes{}, No{}, No{}, pinned);
+            else
+                full ? run(No{}, Yes{}, No{}, pinned) : run(No{}, No{}, No{}, pinned);
+        };
+        pin ? exact(Yes{}) : exact(No{});
         using Table = CPairTable<Pair, B>;
         if (full) {
             for (const auto& entry : outer.coefficients) seen |= Table::pass[entry.first];
@@ -271,9 +291,9 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
         }
     } else {
         if (broadcastFirst)
-            full ? run(Yes{}, Yes{}, Yes{}) : run(Yes{}, No{}, Yes{});
+            full ? run(Yes{}, Yes{}, Yes{}, Yes{}) : run(Yes{}, No{}, Yes{}, Yes{});
         else
-            full ? run(No{}, Yes{}, Yes{}) : run(No{}, No{}, Yes{});
+            full ? run(No{}, Yes{}, Yes{}, Yes{}) : run(No{}, No{}, Yes{}, Yes{});
     }
     sink.stored |= seen;
 }

@@ -78,7 +78,9 @@ inline __m128d LoadMask(const std::uint64_t* p) {
 // side so their sums form independent dependency chains.
 // Without kTestZero every term is known to pass the zero test: lanes without
 // a term add +0.0 and no lane bits are returned.
-template <std::uint32_t D, bool kBroadcastFirst, bool kInnerFull, bool kAllPass, bool kTestZero>
+// kPinned: products and sums keep the left operand first (see scalar.h); only
+// needed when two NaN can meet.
+template <std::uint32_t D, bool kBroadcastFirst, bool kInnerFull, bool kAllPass, bool kTestZero, bool kPinned>
 std::uint32_t AccumulateLanes(double* sum, const CLaneOuter* outer, std::uint32_t outerCount, double precision) {
     static_assert(D >= 2 && D % 2 == 0);
     // Without the zero test a block needs no lane masks, so twice as many
@@ -96,24 +98,35 @@ std::uint32_t AccumulateLanes(double* sum, const CLaneOuter* outer, std::uint32_
         }
         for (std::uint32_t n = 0; n < outerCount; ++n) {
             const CLaneOuter& e = outer[n];
+            auto mul = [](__m128d left, __m128d right) {
+                if constexpr (kPinned)
+                    return MulLeftFirst(left, right);
+                else
+                    return _mm_mul_pd(left, right);
+            };
+            auto add = [](__m128d left, __m128d right) {
+                if constexpr (kPinned)
+                    return AddLeftFirst(left, right);
+                else
+                    return _mm_add_pd(left, right);
+            };
             for (std::uint32_t j = 0; j < kBlock; ++j) {
                 const std::uint32_t r = r0 + j;
                 const std::uint32_t at = 2 * (r ^ e.half);
                 const __m128d in = _mm_load_pd(e.inner + at);
                 const __m128d sign = LoadMask(e.sign + 2 * r);
-                const __m128d t = kBroadcastFirst ? MulLeftFirst(e.value, _mm_xor_pd(in, sign))
-                                                  : MulLeftFirst(in, _mm_xor_pd(e.value, sign));
+                const __m128d t = kBroadcastFirst ? mul(e.value, _mm_xor_pd(in, sign)) : mul(in, _mm_xor_pd(e.value, sign));
                 if constexpr (kTestZero) {
                     __m128d keep = _mm_cmpnle_pd(_mm_and_pd(t, magnitude), limit);
                     if constexpr (!kInnerFull) keep = _mm_and_pd(keep, LoadMask(e.stored + at));
                     if constexpr (!kAllPass) keep = _mm_and_pd(keep, LoadMask(e.pass + 2 * r));
-                    acc[j] = AddLeftFirst(_mm_and_pd(keep, t), acc[j]);
+                    acc[j] = add(_mm_and_pd(keep, t), acc[j]);
                     seen[j] = _mm_or_pd(seen[j], keep);
                 } else {
                     __m128d term = t;
                     if constexpr (!kInnerFull) term = _mm_and_pd(term, LoadMask(e.stored + at));
                     if constexpr (!kAllPass) term = _mm_and_pd(term, LoadMask(e.pass + 2 * r));
-                    acc[j] = AddLeftFirst(term, acc[j]);
+                    acc[j] = add(term, acc[j]);
                 }
             }
         }

@@ -212,8 +212,12 @@ public:
         return data_ + from;
     }
 
-    size_type erase(key_type id) {
-        const_iterator it = find(id);
+    // A template, so that erase(0) means the scalar blade rather than a null
+    // iterator (the iterators are pointers).
+    template <class K>
+        requires std::is_integral_v<K>
+    size_type erase(K id) {
+        const_iterator it = find(key_type(id));
         if (it == end()) return 0;
         erase(it);
         return 1;

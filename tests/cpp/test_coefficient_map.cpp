@@ -121,4 +121,8 @@ TEST(CoefficientMap, InitialisersAndPairs) {
     EXPECT_EQ(m, (Flat{{1, 2.0}, {3, 1.0}}));
     EXPECT_EQ(m.at(3), 1.0);
     EXPECT_THROW((void)m.at(2), std::out_of_range);
+    // A literal 0 names the scalar blade, as with a map.
+    Flat withScalar{{0, 5.0}, {2, 1.0}};
+    EXPECT_EQ(withScalar.erase(0), 1u);
+    EXPECT_EQ(Entries(withScalar), (std::vector<std::pair<std::uint32_t, double>>{{2, 1.0}}));
 }

@@ -128,8 +128,10 @@ public:
     }
 
     // Hint: load the k-th object, which leads to its multivector.
-    void Prefetch(std::size_t k) const {
+    void Prefetch([[maybe_unused]] std::size_t k) const {
+#if defined(__GNUC__)
         if (k < size()) __builtin_prefetch(PySequence_Fast_GET_ITEM(seq.ptr(), py::ssize_t(k)));
+#endif
     }
 
     py::object seq;

@@ -5,7 +5,8 @@ one-entry multivector and `blade_count()` as baselines, all in one run.
 
 Every peer result is checked against this library before it is timed; an
 operation a peer lacks, or defines differently, is shown as "-" with the
-reason below the table. Ratios are the peer's time over this library's.
+reason below the table. Ratios are the peer's time over this library's. All
+calls are timed in turn, three rounds, each keeping its best time.
 
 Usage: python bench/bench_peers.py [BUILD_DIR]
 (BUILD_DIR holds the built modules; without it they are imported as installed.)
@@ -18,7 +19,7 @@ import importlib
 import math
 import random
 
-from timing import baseline, per_call, use_build_dir
+from timing import per_call, use_build_dir
 
 # The library's Cl(3,1) build has e_3 squaring to -1; the peers' Cl(3,1) has
 # e1, e2, e3 positive and e4 negative, so blade id bit i is the peers' e(i+1).
@@ -26,6 +27,27 @@ ALGEBRAS = [("Cl(4,0)", "mvext_e4m0_real", (4, 0)), ("Cl(3,1)", "mvext_e4m8_real
 OPERATIONS = ["gp", "op", "ip", "rev", "dual", "inv"]
 BINARY = {"gp", "op", "ip"}
 PEERS = ["gasparse", "clifford", "kingdon"]
+
+
+ROUNDS = 3
+
+
+class Timings:
+    """Every call is timed once per round, all calls in turn, and keeps its
+    best time: on a shared machine a busy spell then has to hit the same call
+    in every round to show."""
+
+    def __init__(self):
+        self.calls = []
+
+    def add(self, fn, *args):
+        self.calls.append((fn, args, [float("inf")]))
+        return self.calls[-1][2]
+
+    def run(self):
+        for _ in range(ROUNDS):
+            for fn, args, best in self.calls:
+                best[0] = min(best[0], per_call(fn, *args, repeat=3, target=0.02))
 
 
 def blade_name(blade_id):
@@ -114,7 +136,8 @@ def main():
     rng = random.Random(12)
     notes = []
     rows = []
-    summary = []
+    timings = Timings()
+    baselines = {}
     for label, module_name, (p, q) in ALGEBRAS:
         mod = importlib.import_module(module_name)
         peers = {}
@@ -123,12 +146,11 @@ def main():
                 peers[name] = PEER_CLASSES[name](p, q)
             except ImportError:
                 notes.append(f"{name} is not installed")
-        base = baseline(mod)
         one = mod.DynMV()
         one.set(1, 2.0)
-        neg = per_call(mod.neg, one)
-        rows.append((label, "baseline", "blade_count()", base, {}))
-        rows.append((label, "baseline", "neg, one entry", neg, {}))
+        rows.append((label, "baseline", "blade_count()", timings.add(mod.DynMV().blade_count), {}))
+        baselines[label] = timings.add(mod.neg, one)
+        rows.append((label, "baseline", "neg, one entry", baselines[label], {}))
         for kind in ("full", "sparse"):
             ca, cb = operands(rng, kind)
             a, b = mod.DynMV(), mod.DynMV()
@@ -138,24 +160,20 @@ def main():
                 fn = getattr(mod, op)
                 args = (a, b) if op in BINARY else (a,)
                 want = fn(*args).to_dict()
-                ours = per_call(fn, *args)
                 peer_times = {}
                 for name, peer in peers.items():
                     if op not in peer.ops:
-                        peer_times[name] = None
                         if kind == "full":
                             notes.append(f"{label}: {name} has no {op}")
                         continue
                     pargs = tuple(peer.make(c) for c in ((ca, cb) if op in BINARY else (ca,)))
                     pfn = peer.ops[op]
                     if not same(peer.read(pfn(*pargs)), want):
-                        peer_times[name] = None
                         notes.append(f"{label} {kind} {op}: {name} gives a different result (another definition)")
                         continue
-                    peer_times[name] = per_call(pfn, *pargs)
-                rows.append((label, kind, op, ours, peer_times))
-                if kind == "full" and op in ("gp", "rev", "dual"):
-                    summary.append(f"{label} full {op} / neg of one entry: {ours / neg:.2f}")
+                    peer_times[name] = timings.add(pfn, *pargs)
+                rows.append((label, kind, op, timings.add(fn, *args), peer_times))
+    timings.run()
 
     header = f"{'algebra':<8} {'operands':<9} {'call':<15} {'mvext ns':>9}"
     for name in PEERS:
@@ -163,14 +181,15 @@ def main():
     print(header)
     print("-" * len(header))
     for label, kind, op, ours, peer_times in rows:
-        line = f"{label:<8} {kind:<9} {op:<15} {ours * 1e9:>9.0f}"
+        line = f"{label:<8} {kind:<9} {op:<15} {ours[0] * 1e9:>9.0f}"
         for name in PEERS:
             t = peer_times.get(name)
-            line += f" {t * 1e9:>12.0f} {t / ours:>6.2f}" if t else f" {'-':>12} {'':>6}"
+            line += f" {t[0] * 1e9:>12.0f} {t[0] / ours[0]:>6.2f}" if t else f" {'-':>12} {'':>6}"
         print(line)
     print()
-    for s in summary:
-        print(s)
+    for label, kind, op, ours, _ in rows:
+        if kind == "full" and op in ("gp", "rev", "dual"):
+            print(f"{label} full {op} / neg of one entry: {ours[0] / baselines[label][0]:.2f}")
     for n in dict.fromkeys(notes):
         print("note:", n)
 

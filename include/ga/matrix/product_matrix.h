@@ -67,21 +67,19 @@ void FillZero(CMatrix<T>& M) {
     std::fill(M.data.begin(), M.data.end(), T(0));
 }
 
-// Element (i, j) of a sized matrix's view without the per-access layout reads.
+// Storage offset of element (i, j) of a sized matrix's view.
 template <class T>
-class CViewWriter {
+class CViewOffsets {
 public:
-    explicit CViewWriter(CMatrix<T>& M) : data_(M.data.data()) {
+    explicit CViewOffsets(const CMatrix<T>& M) {
         if (M.count == 0) return;
         const bool transposed = M.axisOrder.first == 1;
         rowStep_ = transposed ? 1 : M.dims[1];
         colStep_ = transposed ? M.dims[1] : 1;
     }
-    T& operator()(std::uint64_t i, std::uint64_t j) const { return data_[Offset(i, j)]; }
     std::uint64_t Offset(std::uint64_t i, std::uint64_t j) const { return i * rowStep_ + j * colStep_; }
 
 private:
-    T* data_;
     std::uint64_t rowStep_ = 0, colStep_ = 0;
 };
 
@@ -103,7 +101,7 @@ struct CPlacement {
 
     CPlacement(CMatrix<T>& M, const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, EInvolution inv)
         : data(M.data.data()) {
-        const CViewWriter<T> view(M);
+        const CViewOffsets<T> view(M);
         colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
             columns[count++] = {x, j, InvolutionSign<Blade>(inv, x), view.Offset(0, j)};
         });

@@ -46,12 +46,14 @@ py::array_t<typename MV::Scalar> PyToMatrix(const MV& a, const IdList& blade_ids
     return MatrixToNumpy(M);
 }
 
+// The list's multivectors are read in place and the result written straight
+// into the array.
 template <class MV>
-py::array_t<typename MV::Scalar> PyToMatrixBatch(const std::vector<MV>& mvs, const IdList& blade_ids) {
+py::array_t<typename MV::Scalar> PyToMatrixBatch(const MVList<MV>& mvs, const IdList& blade_ids) {
     const auto mask = MaskFromIdList<MV>(blade_ids);
-    MatrixOf<MV> M;
-    Vek::GA::ToMatrixBatch(M, mvs, mask, blade_ids.size());
-    return MatrixToNumpy(M);
+    NumpyTarget<typename MV::Scalar> out;
+    Vek::GA::ToMatrixBatchInto(out, mvs, mask, blade_ids.size());
+    return std::move(out.array);
 }
 
 template <class MV>
@@ -99,8 +101,8 @@ template <class MV>
 using MaskedProductMatrix = void (*)(MatrixOf<MV>&, const MV&, const MaskOf<MV>&, const MaskOf<MV>&,
                                      const MaskOf<MV>&, bool, Vek::GA::EInvolution, Vek::GA::EInvolution);
 template <class MV>
-using StackedProductMatrix = void (*)(MatrixOf<MV>&, const std::vector<MV>&, const MaskOf<MV>&, const MaskOf<MV>&,
-                                      bool);
+using StackedProductMatrix = void (*)(NumpyTarget<typename MV::Scalar>&, const MVList<MV>&, const MaskOf<MV>&,
+                                      const MaskOf<MV>&, bool);
 
 // Stored ids of `a` outside the algebra are left to the library: the single and
 // stacked forms fail in GetIndex when such an id meets a column, the masked
@@ -129,13 +131,13 @@ py::array_t<typename MV::Scalar> PyProductMatrixMasked(const MV& a, const IdList
 }
 
 template <class MV, StackedProductMatrix<MV> Build>
-py::array_t<typename MV::Scalar> PyProductMatrixArray(const std::vector<MV>& mvs, const IdList& col_ids,
+py::array_t<typename MV::Scalar> PyProductMatrixArray(const MVList<MV>& mvs, const IdList& col_ids,
                                                       const IdList& row_ids, bool left_to_right) {
     const auto cols = MaskFromIdList<MV>(col_ids);
     const auto rows = MaskFromIdList<MV>(row_ids);
-    MatrixOf<MV> M;
-    Build(M, mvs, cols, rows, left_to_right);
-    return MatrixToNumpy(M);
+    NumpyTarget<typename MV::Scalar> out;
+    Build(out, mvs, cols, rows, left_to_right);
+    return std::move(out.array);
 }
 
 template <class MV>
@@ -300,16 +302,16 @@ MVEXT_DEF(product_matrix_op_masked,
                  MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
                  "Build outer product matrix restricting which blades of A participate.")
 MVEXT_DEF(product_matrix_array_gp,
-                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArray_GP<typename MV::Scalar,
-                                                                               typename MV::Blade>>,
+                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArrayInto_GP<NumpyTarget<typename MV::Scalar>,
+                                                                                   MVList<MV>, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked geometric product matrix from list of MVs.")
 MVEXT_DEF(product_matrix_array_ip,
-                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArray_IP<typename MV::Scalar,
-                                                                               typename MV::Blade>>,
+                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArrayInto_IP<NumpyTarget<typename MV::Scalar>,
+                                                                                   MVList<MV>, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked inner product matrix from list of MVs.")
 MVEXT_DEF(product_matrix_array_op,
-                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArray_OP<typename MV::Scalar,
-                                                                               typename MV::Blade>>,
+                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArrayInto_OP<NumpyTarget<typename MV::Scalar>,
+                                                                                   MVList<MV>, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked outer product matrix from list of MVs.")
 
 // Involution matrices and product tensors (one operation under three names)

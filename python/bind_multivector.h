@@ -18,8 +18,9 @@ template <class MV>
 void RegisterDynMV(py::module_& m) {
     using T = typename MV::Scalar;
     // No docstrings, no dynamic attributes, registered in the shared binding state.
-    py::class_<MV, std::unique_ptr<MV>>(m, "DynMV")
-        .def(py::init<>())
+    py::class_<MV, std::unique_ptr<MV>> cls(m, "DynMV");
+    DynMVTypeRecord<MV>() = py::detail::get_type_info(typeid(MV));
+    cls.def(py::init<>())
         .def(
             "set", [](MV& self, std::uint32_t blade_id, T value) { self.coefficients[blade_id] = value; },
             py::arg("blade_id"), py::arg("value"))

@@ -4,26 +4,103 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ga/multivector.h"
 
+namespace mvext {
+
+// The registered type record of a build's DynMV, set once when the class is
+// registered, so converting an argument or a result needs no lookup by C++
+// type name. Each build has its own multivector type and so its own record.
+template <class MV>
+pybind11::detail::type_info*& DynMVTypeRecord() {
+    static pybind11::detail::type_info* record = nullptr;
+    return record;
+}
+
+}  // namespace mvext
+
 namespace pybind11::detail {
 
+// Loads DynMV arguments (and self) and makes DynMV results through the cached
+// type record. An instance of the class itself is read straight from its
+// value slot; anything else (a Python subclass, another module's DynMV, None)
+// goes through the generic caster.
+//
 // DynMV.__new__ without __init__ leaves an instance with no multivector, and
-// pybind11 would hand raw storage to the operation. Refuse such an instance
-// wherever a multivector argument (or self) is loaded.
+// the generic caster would hand raw storage to the operation. Such an
+// instance is refused wherever a multivector argument (or self) is loaded.
 template <class T, class B>
-class type_caster<Vek::GA::CDynamicMultivector<T, B>>
-    : public type_caster_base<Vek::GA::CDynamicMultivector<T, B>> {
+class type_caster<Vek::GA::CDynamicMultivector<T, B>> {
+    using MV = Vek::GA::CDynamicMultivector<T, B>;
+
 public:
-    bool load(handle src, bool convert) {
-        if (src && this->typeinfo && PyObject_TypeCheck(src.ptr(), this->typeinfo->type) &&
-            !reinterpret_cast<instance*>(src.ptr())->get_value_and_holder().holder_constructed())
+    static constexpr auto name = const_name<MV>();
+
+    template <typename U>
+    using cast_op_type = detail::cast_op_type<U>;
+
+    // The multivector an object holds, or nullptr when it holds none of this
+    // build; throws for an uninitialised instance.
+    static MV* Peek(handle src) {
+        const type_info* record = mvext::DynMVTypeRecord<MV>();
+        if (!record || !src || !PyObject_TypeCheck(src.ptr(), record->type)) return nullptr;
+        auto* inst = reinterpret_cast<instance*>(src.ptr());
+        const value_and_holder vh = Py_TYPE(src.ptr()) == record->type ? value_and_holder(inst, record, 0, 0)
+                                                                         : inst->get_value_and_holder(record);
+        if (!vh.holder_constructed())
             throw value_error("DynMV object is not initialised: DynMV.__init__() was not called");
-        return type_caster_base<Vek::GA::CDynamicMultivector<T, B>>::load(src, convert);
+        return vh.template value_ptr<MV>();
     }
+
+    bool load(handle src, bool convert) {
+        if ((value = Peek(src))) return true;
+        type_caster_base<MV> generic;
+        if (!generic.load(src, convert)) return false;
+        value = static_cast<MV*>(generic);
+        return true;
+    }
+
+    // A result becomes a new DynMV owning a moved copy: what the generic cast
+    // and the class's init_instance do for an owned value, without their
+    // lookups. The new instance has the class's own (simple) layout, and the
+    // holder is the class's std::unique_ptr.
+    static handle cast(MV&& src, return_value_policy, handle parent) {
+        const type_info* record = mvext::DynMVTypeRecord<MV>();
+        if (!record) return type_caster_base<MV>::cast(std::move(src), return_value_policy::move, parent);
+        auto inst = reinterpret_steal<object>(make_new_instance(record->type));
+        auto* wrapper = reinterpret_cast<instance*>(inst.ptr());
+        value_and_holder vh(wrapper, record, 0, 0);
+        MV* value = new MV(std::move(src));
+        vh.value_ptr() = value;
+        wrapper->owned = true;
+        register_instance(wrapper, value, record);
+        vh.set_instance_registered();
+        new (std::addressof(vh.holder<std::unique_ptr<MV>>())) std::unique_ptr<MV>(value);
+        vh.set_holder_constructed();
+        return inst.release();
+    }
+
+    static handle cast(const MV& src, return_value_policy policy, handle parent) {
+        return type_caster_base<MV>::cast(src, policy, parent);
+    }
+
+    static handle cast(const MV* src, return_value_policy policy, handle parent) {
+        return type_caster_base<MV>::cast(src, policy, parent);
+    }
+
+    operator MV*() { return value; }
+    operator MV&() {
+        if (!value) throw reference_cast_error();
+        return *value;
+    }
+
+private:
+    MV* value = nullptr;
 };
 
 }  // namespace pybind11::detail
@@ -31,6 +108,34 @@ public:
 namespace mvext {
 
 namespace py = pybind11;
+
+// A Python sequence of one build's DynMV objects, taken by reference: the
+// elements are checked when the argument is loaded (as a list of DynMV would
+// be) and later read in place, never copied. It holds the list or tuple it
+// reads; any other sequence or iterable is first made a tuple.
+template <class MV>
+class MVList {
+public:
+    std::size_t size() const { return std::size_t(PySequence_Fast_GET_SIZE(seq.ptr())); }
+
+    const MV& operator[](std::size_t k) const {
+        // Only Python code run while later arguments were converted could
+        // have changed a list since it was checked.
+        if (k >= size()) throw py::index_error("mvs changed while the arguments were converted");
+        MV* value = py::detail::make_caster<MV>::Peek(PySequence_Fast_GET_ITEM(seq.ptr(), py::ssize_t(k)));
+        if (!value) throw py::type_error("mvs changed while the arguments were converted");
+        return *value;
+    }
+
+    // Hint: load the k-th object, which leads to its multivector.
+    void Prefetch([[maybe_unused]] std::size_t k) const {
+#if defined(__GNUC__)
+        if (k < size()) __builtin_prefetch(PySequence_Fast_GET_ITEM(seq.ptr(), py::ssize_t(k)));
+#endif
+    }
+
+    py::object seq;
+};
 
 template <class MV>
 [[noreturn]] void RaiseInvalidId(std::uint32_t id) {
@@ -61,11 +166,48 @@ void RequireValidIdList(const std::vector<std::uint32_t>& ids) {
         if (!MV::Blade::IsValid(id)) RaiseInvalidId<MV>(id);
 }
 
-// Multivector results reach Python pruned with their own precision.
-template <class MV>
-MV Pruned(MV r) {
+// Multivector results reach Python pruned with their own precision. A
+// temporary is pruned in place and moved once.
+template <class T, class B>
+Vek::GA::CDynamicMultivector<T, B> Pruned(Vek::GA::CDynamicMultivector<T, B>&& r) {
     r.Prune();
-    return r;
+    return std::move(r);
+}
+
+template <class T, class B>
+Vek::GA::CDynamicMultivector<T, B> Pruned(const Vek::GA::CDynamicMultivector<T, B>& r) {
+    Vek::GA::CDynamicMultivector<T, B> copy(r);
+    copy.Prune();
+    return copy;
 }
 
 }  // namespace mvext
+
+namespace pybind11::detail {
+
+template <class MV>
+class type_caster<mvext::MVList<MV>> {
+public:
+    PYBIND11_TYPE_CASTER(mvext::MVList<MV>, io_name("collections.abc.Sequence", "list") + const_name("[") +
+                                                make_caster<MV>::name + const_name("]"));
+
+    // Accepts what a list of DynMV accepts: sequences other than str and
+    // bytes, and in convert mode the other iterables it takes.
+    bool load(handle src, bool convert) {
+        if (!object_is_convertible_to_std_vector(src)) return false;
+        object seq;
+        if (PyList_CheckExact(src.ptr()) || PyTuple_CheckExact(src.ptr()))
+            seq = reinterpret_borrow<object>(src);
+        else if (isinstance<sequence>(src) || convert)
+            seq = tuple(reinterpret_borrow<iterable>(src));
+        else
+            return false;
+        const ssize_t n = PySequence_Fast_GET_SIZE(seq.ptr());
+        for (ssize_t k = 0; k < n; ++k)
+            if (!make_caster<MV>::Peek(PySequence_Fast_GET_ITEM(seq.ptr(), k))) return false;
+        value.seq = std::move(seq);
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail

@@ -48,6 +48,29 @@ py::array_t<T> TensorToNumpy(const Vek::GA::CMatrix<T>& O, const std::array<std:
     return out;
 }
 
+// A matrix target (see ga/matrix/matrix.h) that is a new row-major NumPy
+// array, so a builder writes its result straight into the array handed out;
+// shape (0, 0) when either extent is 0, as for an empty CMatrix.
+template <class T>
+class NumpyTarget {
+public:
+    void SetSize(std::uint64_t rows, std::uint64_t cols, bool zero) {
+        if (rows == 0 || cols == 0) rows = cols = 0;
+        array = py::array_t<T>({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(cols)});
+        data_ = array.mutable_data();
+        cols_ = cols;
+        if (zero && rows != 0) std::fill_n(data_, rows * cols, T(0));
+    }
+
+    T& At(std::uint64_t i, std::uint64_t j) { return data_[i * cols_ + j]; }
+
+    py::array_t<T> array;
+
+private:
+    T* data_ = nullptr;
+    std::uint64_t cols_ = 0;
+};
+
 // Two-axis view of an array argument; any other number of axes raises the
 // binding layer's ValueError.
 template <class T>

@@ -5,7 +5,7 @@ import math
 import numpy as np
 import pytest
 
-from mvtest import is_integer_build, mv, random_mv, rng, signature
+from mvtest import MODULE_NAMES, is_integer_build, load, mv, random_mv, rng, signature
 
 
 def dtype_of(mod):
@@ -234,3 +234,33 @@ def test_arguments_by_keyword(mod):
     assert mod.to_matrix_batch(mvs=[a], blade_ids=[1]).tolist() == [[1]]
     assert mod.from_matrix(arr=[[3]], blade_ids=[4]).to_dict() == {4: 3}
     assert [x.to_dict() for x in mod.from_matrix_batch(arr=[[3]], blade_ids=[4])] == [{4: 3}]
+
+
+@pytest.mark.parametrize(
+    "make",
+    [list, tuple, lambda xs: (x for x in xs), lambda xs: type("Seq", (list,), {})(xs)],
+    ids=["list", "tuple", "generator", "list subclass"],
+)
+def test_batch_functions_take_any_sequence_of_dynmv(mod, make):
+    class Sub(mod.DynMV):
+        pass
+
+    s = Sub()
+    s.from_dict({0: 5, 2: 7})
+    mvs = [mv(mod, {0: 1, 2: 3}), s, mv(mod, {0: 2, 1: 9, 2: 4})]
+    assert mod.to_matrix_batch(make(mvs), [0, 2]).tolist() == [[1, 5, 2], [3, 7, 4]]
+    assert mod.product_matrix_array_gp(make(mvs), [0], [0, 2]).tolist() == [[1], [3], [5], [7], [2], [4]]
+
+
+@pytest.mark.parametrize("name", ["to_matrix_batch", "product_matrix_array_gp"])
+def test_batch_functions_refuse_bad_elements(mod, name):
+    call = getattr(mod, name)
+    ids = ([1],) if name == "to_matrix_batch" else ([1], [1])
+    good = mv(mod, {1: 1})
+    other = next(load(n) for n in MODULE_NAMES if n != mod.__name__)
+    for bad in (1, None, "x", other.DynMV()):
+        with pytest.raises(TypeError):
+            call([good, bad], *ids)
+    with pytest.raises(ValueError, match="not initialised"):
+        call([good, mod.DynMV.__new__(mod.DynMV)], *ids)
+

@@ -306,3 +306,20 @@ def test_integer_negation_wraps(whole):
     low = -(2**63)
     assert whole.product_matrix_gp(mv(whole, {3: low}), [0], [3], left_inv="rev").tolist() == [[low]]
     assert whole.product_matrix_gp(mv(whole, {1: low}), [2], [3], left_to_right=False).tolist() == [[low]]
+
+
+def test_stacked_failure_order_follows_the_visit_order(mod):
+    """Pattern blade 1 is missing from the second multivector and blade 20 lies
+    beyond the algebra: whichever the builder meets first is reported."""
+    a = mv(mod, {1: 1, 20: 1})
+    lacking = mv(mod, {2: 1})
+    get_value = ("GetValue", 266, "Invalid blade index")
+    get_index = ("GetIndex", 188, "Corrupted CBladeMask instance")
+    stacked = ("_EvalProductMatrix", 342, "Error evaluating product matrix")
+    wrapper = WRAPPER_LINES["gp"][1]
+    # Column e_1: blade 1 lands on the scalar, not a row; blade 20 fails the lookup.
+    # Column e_2: blade 1 lands on row e_1 e_2 and is read before blade 20.
+    for cols, first in [([1, 2], get_index), ([2], get_value)]:
+        with pytest.raises(RuntimeError) as e:
+            mod.product_matrix_array_gp([a, lacking], cols, [3])
+        assert str(e.value) == chain(first, stacked, wrapper)

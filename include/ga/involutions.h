@@ -23,13 +23,27 @@ CDynamicMultivector<T, B> SignedCopy(const CDynamicMultivector<T, B>& a, SignOf 
 }
 
 // result becomes the map k -> k XOR I, with sign(k) applied, at a's precision.
+// XOR with I reverses the order of the blades, so walking a backwards appends
+// each entry at the end (ids beyond the algebra are placed by search).
 template <class T, class B, class SignOf>
 void MapToPseudoscalarComplement(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a,
                                  SignOf signOf) {
     result.precision = a.precision;
+    const auto& from = a.coefficients;
+    if (from.empty() || B::IsValid(from.rbegin()->first)) {
+        result.coefficients.assign_ascending(from.size(), [&](auto* out) {
+            for (auto it = from.rbegin(); it != from.rend(); ++it, ++out) {
+                out->first = it->first ^ B::PseudoscalarId;
+                out->second = Arith::ApplySign(signOf(it->first), it->second);
+            }
+            return from.size();
+        });
+        return;
+    }
     result.coefficients.clear();
-    for (const auto& [k, c] : a.coefficients)
-        result.coefficients.insert({k ^ B::PseudoscalarId, Arith::ApplySign(signOf(k), c)});
+    for (auto it = from.rbegin(); it != from.rend(); ++it)
+        result.coefficients.insert(result.coefficients.end(),
+                                   {it->first ^ B::PseudoscalarId, Arith::ApplySign(signOf(it->first), it->second)});
 }
 }  // namespace detail
 

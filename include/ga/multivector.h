@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <type_traits>
 
+#include "ga/coefficient_map.h"
 #include "ga/errors.h"
 #include "ga/precision.h"
 #include "ga/scalar.h"
@@ -14,26 +14,23 @@
 namespace Vek::GA {
 
 // Algorithms use only the ordered-map interface (find, emplace/insert, erase,
-// ascending iteration), so the container can be swapped here.
-template <class T>
-using CoefficientMap = std::map<std::uint32_t, T>;
+// ascending iteration), so the container can be swapped here. The flat map
+// holds a whole multivector of the algebra without allocating; any insertion
+// invalidates its iterators and references, so none is kept across one.
+template <class T, std::uint32_t AlgebraDim>
+using CoefficientMap = CFlatCoefficientMap<T, AlgebraDim>;
 
 template <class T, class BladeT>
 class CDynamicMultivector : public CValuePrecision<T> {
 public:
     using Scalar = T;
     using Blade = BladeT;
-    using Map = CoefficientMap<T>;
+    using Map = CoefficientMap<T, BladeT::AlgebraDim>;
 
     Map coefficients;
 
     void Prune() {
-        for (auto it = coefficients.begin(); it != coefficients.end();) {
-            if (this->IsZero(it->second))
-                it = coefficients.erase(it);
-            else
-                ++it;
-        }
+        erase_if(coefficients, [this](const auto& entry) { return this->IsZero(entry.second); });
     }
 
     const T& GetValue(std::uint32_t id) const {
@@ -76,19 +73,27 @@ CDynamicMultivector<T, B> operator/(const CDynamicMultivector<T, B>& a, const T&
 
 namespace detail {
 // Copy of a, with every coefficient of b that does not count as zero by a's
-// precision combined into it (inserted as combine(0-less form) when absent).
+// precision combined into it (inserted as fresh(c) when absent). Both maps are
+// ordered, so one walk builds the result in ascending id.
 template <class T, class B, class Combine, class Fresh>
 CDynamicMultivector<T, B> Merge(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& b,
                                 Combine combine, Fresh fresh) {
-    CDynamicMultivector<T, B> r(a);
+    CDynamicMultivector<T, B> r;
+    r.precision = a.precision;
+    auto& out = r.coefficients;
+    auto it = a.coefficients.begin();
+    const auto last = a.coefficients.end();
     for (const auto& [id, c] : b.coefficients) {
         if (r.IsZero(c)) continue;
-        auto it = r.coefficients.find(id);
-        if (it != r.coefficients.end())
-            it->second = combine(it->second, c);
-        else
-            r.coefficients.emplace(id, fresh(c));
+        for (; it != last && it->first < id; ++it) out.insert(out.end(), *it);
+        if (it != last && it->first == id) {
+            out.insert(out.end(), {id, combine(it->second, c)});
+            ++it;
+        } else {
+            out.insert(out.end(), {id, fresh(c)});
+        }
     }
+    for (; it != last; ++it) out.insert(out.end(), *it);
     return r;
 }
 }  // namespace detail

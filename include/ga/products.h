@@ -8,15 +8,17 @@
 // before it is added. Nothing is pruned here. Integer coefficients wrap in
 // two's complement; overflow is not detected.
 
-#include <array>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
-#include <map>
+#include <limits>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
+#include "ga/bits.h"
+#include "ga/detail/pair_tables.h"
+#include "ga/detail/product_lanes.h"
 #include "ga/multivector.h"
+#include "ga/precision.h"
 #include "ga/scalar.h"
 
 namespace Vek::GA {
@@ -25,6 +27,8 @@ namespace detail {
 
 // Pair rules: whether e_a e_b gives a term, and its blade and sign.
 struct GeometricPair {
+    static constexpr bool Passes(std::uint32_t, std::uint32_t) { return true; }
+
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
         id = a ^ b;
@@ -34,6 +38,11 @@ struct GeometricPair {
 };
 
 struct InnerPair {
+    static constexpr bool Passes(std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t common = a & b;
+        return a != 0 && b != 0 && (common == a || common == b);
+    }
+
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
         return Blade::InnerProductBlade(sign, id, a, b);
@@ -41,6 +50,8 @@ struct InnerPair {
 };
 
 struct OuterPair {
+    static constexpr bool Passes(std::uint32_t a, std::uint32_t b) { return (a & b) == 0; }
+
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
         return Blade::OuterProductBlade(sign, id, a, b);
@@ -69,112 +80,307 @@ struct ConjugateInvolution {
     }
 };
 
-// The result map while a kernel adds terms into it. Valid ids keep the
-// iterator of their entry in a slot, so a term costs one ordered lookup only
-// the first time its id occurs; other ids go through the map every time.
+// The result while a kernel adds terms into it: a dense array over the blades
+// of the algebra with a bit per stored blade, and a map for ids beyond the
+// algebra (reached only from operands holding such ids).
+//
+// A blade with no term yet holds the neutral value -0.0 (0 for integers), for
+// which t + neutral == t bit for bit, so the first term is in effect stored
+// and later ones added as term + sum, exactly as a map sink would do.
 template <class T, class B>
 class CTermSink {
     using MV = CDynamicMultivector<T, B>;
-    using Iterator = typename MV::Map::iterator;
-    // Slots hold iterators across insertions, which a node-based map keeps valid.
-    static_assert(std::is_same_v<typename MV::Map, std::map<std::uint32_t, T>>,
-                  "the slot cache needs iterators that survive insertion");
+    static constexpr std::uint32_t D = B::AlgebraDim;
 
 public:
-    // Zeroes every stored coefficient; the entries stay.
-    explicit CTermSink(MV& result) : result_(result) {
-        slots_.fill(result.coefficients.end());
-        for (auto it = result.coefficients.begin(); it != result.coefficients.end(); ++it) {
-            it->second = T(0);
-            if (B::IsValid(it->first)) slots_[it->first] = it;
+    static constexpr T kNeutral = std::is_floating_point_v<T> ? -T(0) : T(0);
+
+    // Takes the result's stored ids, every coefficient zeroed.
+    explicit CTermSink(const MV& result) : precision_(result) {
+        for (std::uint32_t k = 0; k < D; ++k) sum[k] = kNeutral;
+        for (const auto& [id, c] : result.coefficients) {
+            if (B::IsValid(id)) {
+                sum[id] = T(0);
+                stored |= Bit(id);
+            } else {
+                beyond.insert(beyond.end(), {id, T(0)});
+            }
         }
     }
 
     // Adds t into blade k unless t counts as zero by the result's precision.
     void Add(std::uint32_t k, const T& t) {
-        if (result_.IsZero(t)) return;
-        if (!B::IsValid(k)) {
-            auto [it, inserted] = result_.coefficients.insert({k, t});
-            if (!inserted) it->second = Arith::Add(t, it->second);
+        if (precision_.IsZero(t)) return;
+        if (B::IsValid(k)) {
+            sum[k] = Arith::Add(t, sum[k]);
+            stored |= Bit(k);
             return;
         }
-        Iterator& slot = slots_[k];
-        if (slot != result_.coefficients.end())
-            slot->second = Arith::Add(t, slot->second);
-        else
-            slot = result_.coefficients.insert({k, t}).first;
+        auto [it, inserted] = beyond.insert({k, t});
+        if (!inserted) it->second = Arith::Add(t, it->second);
     }
 
+    // The result becomes the stored blades in ascending id.
+    void WriteTo(MV& result) const {
+        result.coefficients.assign_ascending(PopCount(stored) + beyond.size(), [&](auto* out) {
+            auto* first = out;
+            for (std::uint32_t bits = stored; bits != 0; bits &= bits - 1) {
+                const std::uint32_t k = std::uint32_t(__builtin_ctz(bits));
+                out->first = k;
+                out->second = sum[k];
+                ++out;
+            }
+            for (const auto& entry : beyond) *out++ = entry;
+            return std::size_t(out - first);
+        });
+    }
+
+    alignas(16) T sum[D];
+    std::uint32_t stored = 0;
+    typename MV::Map beyond;
+
 private:
-    MV& result_;
-    std::array<Iterator, B::AlgebraDim> slots_;
+    static constexpr std::uint32_t Bit(std::uint32_t k) { return std::uint32_t(1) << k; }
+
+    const CValuePrecision<T>& precision_;
 };
 
-// The entries of an operand in ascending id, laid out contiguously so the
-// inner loop of a kernel does not walk the tree.
+// Whether every stored id of m names a blade of the algebra (the map is
+// ordered, so its last id is its largest).
 template <class T, class B>
-class CEntryList {
-public:
-    explicit CEntryList(const CDynamicMultivector<T, B>& m) : size_(m.coefficients.size()) {
-        // More entries than blades only with ids beyond the algebra.
-        std::pair<std::uint32_t, T>* out = local_.data();
-        if (size_ > local_.size()) {
-            spill_.resize(size_);
-            out = spill_.data();
+bool HasOnlyBlades(const CDynamicMultivector<T, B>& m) {
+    return m.coefficients.empty() || B::IsValid(m.coefficients.rbegin()->first);
+}
+
+// Smallest magnitude of the stored coefficients, NaN left out, and whether
+// any coefficient is NaN.
+struct CMagnitudes {
+    double smallest;
+    bool hasNaN;
+};
+
+template <class B>
+CMagnitudes SmallestMagnitude(const CDynamicMultivector<double, B>& m) {
+    // Two running minima halve the dependency chain; a NaN never replaces one.
+    auto lower = [](double magnitude, double smallest) { return magnitude < smallest ? magnitude : smallest; };
+    double low0 = std::numeric_limits<double>::infinity(), low1 = low0;
+    bool nan = false;
+    auto it = m.coefficients.begin();
+    const auto last = m.coefficients.end();
+    for (; last - it >= 2; it += 2) {
+        nan |= (it[0].second != it[0].second) | (it[1].second != it[1].second);
+        low0 = lower(std::fabs(it[0].second), low0);
+        low1 = lower(std::fabs(it[1].second), low1);
+    }
+    if (it != last) {
+        nan |= it->second != it->second;
+        low0 = lower(std::fabs(it->second), low0);
+    }
+    return {lower(low1, low0), nan};
+}
+
+// Bit k set when blade k is stored (valid ids only).
+template <class T, class B>
+std::uint32_t BladeBits(const CDynamicMultivector<T, B>& m) {
+    std::uint32_t bits = 0;
+    for (const auto& entry : m.coefficients) bits |= std::uint32_t(1) << entry.first;
+    return bits;
+}
+
+#if VEK_GA_HAS_SSE2_LANES
+// The lane loop costs about one step per pair of result blades for each outer
+// entry, plus a fixed setup; the scalar loop costs one step per term. Measured
+// on full and sparse operands: lanes pay off once outer * (3 inner - blades)
+// exceeds about 50.
+template <class B>
+bool UseLanes(std::size_t outerCount, std::size_t innerCount) {
+    const std::int64_t gain =
+        std::int64_t(outerCount) * (3 * std::int64_t(innerCount) - std::int64_t(B::AlgebraDim));
+    return B::AlgebraDim >= 2 && gain > 50;
+}
+
+template <class Pair, class B>
+void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, B>& outer, bool involuteOuter,
+                  int (*involution)(std::uint32_t), const CDynamicMultivector<double, B>& inner, bool broadcastFirst,
+                  double precision) {
+    constexpr std::uint32_t D = B::AlgebraDim;
+    using Lanes = CPairLaneTable<Pair, B>;
+    constexpr bool kAllPass = std::is_same_v<Pair, GeometricPair>;
+
+    // Each pair of blades is written with one 16-byte store (zeros first), so
+    // the 16-byte loads of the lane loop are forwarded from single stores.
+    CLaneInner<D> in;
+    const bool full = inner.coefficients.size() == D;
+    const __m128d zero = _mm_setzero_pd();
+    for (std::uint32_t k = 0; k < D; k += 2) {
+        _mm_store_pd(in.value + k, zero);
+        _mm_store_pd(in.swapped + k, zero);
+        if (!full) {
+            _mm_store_pd(reinterpret_cast<double*>(in.stored + k), zero);
+            _mm_store_pd(reinterpret_cast<double*>(in.storedSwapped + k), zero);
         }
-        for (const auto& [id, c] : m.coefficients) *out++ = {id, c};
+    }
+    const __m128d ones = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+    for (auto it = inner.coefficients.begin(), last = inner.coefficients.end(); it != last;) {
+        const std::uint32_t pair = it->first & ~1u;
+        __m128d v = zero, m = zero;
+        if (it->first & 1u) {
+            v = _mm_set_pd(it->second, 0.0);
+            m = _mm_unpacklo_pd(zero, ones);
+            ++it;
+        } else {
+            v = _mm_set_sd(it->second);
+            m = _mm_move_sd(zero, ones);
+            if (++it != last && it->first == pair + 1) {
+                v = _mm_loadh_pd(v, &it->second);
+                m = ones;
+                ++it;
+            }
+        }
+        _mm_store_pd(in.value + pair, v);
+        _mm_store_pd(in.swapped + pair, _mm_shuffle_pd(v, v, 1));
+        if (!full) {
+            _mm_store_pd(reinterpret_cast<double*>(in.stored + pair), m);
+            _mm_store_pd(reinterpret_cast<double*>(in.storedSwapped + pair), _mm_shuffle_pd(m, m, 1));
+        }
     }
 
-    const std::pair<std::uint32_t, T>* begin() const { return spill_.empty() ? local_.data() : spill_.data(); }
-    const std::pair<std::uint32_t, T>* end() const { return begin() + size_; }
+    CLaneOuter out[D];
+    std::uint32_t count = 0;
+    const auto& signs = broadcastFirst ? Lanes::innerFirst : Lanes::outerFirst;
+    for (const auto& [o, c] : outer.coefficients) {
+        const double v = involuteOuter ? Arith::ApplySign(involution(o), c) : c;
+        const bool odd = (o & 1u) != 0;
+        out[count++] = {_mm_set1_pd(v),         signs[o].data(), Lanes::pass[o].data(), odd ? in.swapped : in.value,
+                        odd ? in.storedSwapped : in.stored, o >> 1};
+    }
 
-private:
-    std::array<std::pair<std::uint32_t, T>, B::AlgebraDim> local_{};
-    std::vector<std::pair<std::uint32_t, T>> spill_;
-    std::size_t size_;
-};
+    // When no product of two stored magnitudes can come out at or below the
+    // precision (rounding is monotonic, NaN is always kept), no term is
+    // skipped: the zero test is left out and the blades that receive terms
+    // follow from the rules alone.
+    //
+    // Without a NaN among the operands such terms are never NaN (no factor is
+    // 0 or NaN), so no sum or product meets two NaN and the operand order of
+    // the instructions need not be pinned.
+    const CMagnitudes outerMagnitudes = SmallestMagnitude(outer), innerMagnitudes = SmallestMagnitude(inner);
+    const bool everyTermKept = outerMagnitudes.smallest * innerMagnitudes.smallest > precision;
+    const bool pin = outerMagnitudes.hasNaN || innerMagnitudes.hasNaN;
+    std::uint32_t seen = 0;
+    auto run = [&](auto broadcast, auto innerFull, auto testZero, auto pinned) {
+        seen = AccumulateLanes<D, decltype(broadcast)::value, decltype(innerFull)::value, kAllPass,
+                               decltype(testZero)::value, decltype(pinned)::value>(sink.sum, out, count, precision);
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (everyTermKept) {
+        auto exact = [&](auto pinned) {
+            if (broadcastFirst)
+                full ? run(Yes{}, Yes{}, No{}, pinned) : run(Yes{}, No{}, No{}, pinned);
+            else
+                full ? run(No{}, Yes{}, No{}, pinned) : run(No{}, No{}, No{}, pinned);
+        };
+        pin ? exact(Yes{}) : exact(No{});
+        using Table = CPairTable<Pair, B>;
+        if (full) {
+            for (const auto& entry : outer.coefficients) seen |= Table::pass[entry.first];
+        } else {
+            const std::uint32_t innerBits = BladeBits(inner);
+            for (const auto& entry : outer.coefficients)
+                seen |= Table::pass[entry.first] & XorPermute<B>(innerBits, entry.first);
+        }
+    } else {
+        if (broadcastFirst)
+            full ? run(Yes{}, Yes{}, Yes{}, Yes{}) : run(Yes{}, No{}, Yes{}, Yes{});
+        else
+            full ? run(No{}, Yes{}, Yes{}, Yes{}) : run(No{}, No{}, Yes{}, Yes{});
+    }
+    sink.stored |= seen;
+}
+#endif
 
 // The one product kernel. With fa alone the involution is applied to each
 // entry of a before its inner loop; with fb alone b becomes the outer loop
 // and each of its entries is involuted the same way. With both flags the
 // kernel forms b * a and involutes the result at the end, since either
 // involution reverses the order of factors: inv(b a) = inv(a) inv(b).
+//
+// Every result blade receives its terms in the order of the outer loop, so
+// the inner loop may run over the blades in any order (the lane form runs
+// over all of them at once).
 template <class Pair, class Inv, class T, class B>
 void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool fa,
              const CDynamicMultivector<T, B>& b, bool fb) {
     CTermSink<T, B> sink(result);
-    if (a.coefficients.empty() || b.coefficients.empty()) return;
+    if (a.coefficients.empty() || b.coefficients.empty()) {
+        sink.WriteTo(result);
+        return;
+    }
 
-    int s = 0;
-    std::uint32_t k = 0;
-    if (!fb) {
-        const CEntryList<T, B> inner(b);
-        for (const auto& [i, xa] : a.coefficients) {
-            const T x = fa ? Arith::ApplySign(Inv::template Sign<B>(i), xa) : xa;
-            for (const auto& [j, y] : inner) {
-                if (!Pair::template Apply<B>(s, k, i, j)) continue;
-                sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+    // a outer unless fb; the term is inner * (+-outer), or outer * (+-inner)
+    // when only fb is set; the sign is that of e_outer e_inner, or of
+    // e_inner e_outer when only fb is set.
+    const bool outerIsA = !fb;
+    const CDynamicMultivector<T, B>& outer = outerIsA ? a : b;
+    const CDynamicMultivector<T, B>& inner = outerIsA ? b : a;
+    const bool involuteOuter = outerIsA ? fa : !fa;
+    const bool broadcastFirst = fb && !fa;
+    constexpr auto involution = [](std::uint32_t id) { return Inv::template Sign<B>(id); };
+
+    bool done = false;
+    if (HasOnlyBlades(a) && HasOnlyBlades(b)) {
+#if VEK_GA_HAS_SSE2_LANES
+        if constexpr (std::is_same_v<T, double>) {
+            if (result.precision >= 0.0 && UseLanes<B>(outer.coefficients.size(), inner.coefficients.size())) {
+                AddLaneTerms<Pair>(sink, outer, involuteOuter, +involution, inner, broadcastFirst, result.precision);
+                done = true;
             }
         }
-    } else if (!fa) {
-        const CEntryList<T, B> inner(a);
-        for (const auto& [j, yb] : b.coefficients) {
-            const T y = Arith::ApplySign(Inv::template Sign<B>(j), yb);
-            for (const auto& [i, x] : inner) {
-                if (!Pair::template Apply<B>(s, k, i, j)) continue;
-                sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+#endif
+        if (!done) {
+            // The sink's state in locals, so that the compiler keeps them in
+            // registers across the stores into the sums.
+            using Table = CPairTable<Pair, B>;
+            const auto& signs = broadcastFirst ? Table::innerFirst : Table::outerFirst;
+            const CValuePrecision<T> precision{result.precision};
+            T* const sum = sink.sum;
+            std::uint32_t stored = sink.stored;
+            for (const auto& [o, vo] : outer.coefficients) {
+                const T x = involuteOuter ? Arith::ApplySign(involution(o), vo) : vo;
+                const std::uint32_t pass = Table::pass[o];
+                const std::uint32_t sign = signs[o];
+                for (const auto& [n, y] : inner.coefficients) {
+                    const std::uint32_t k = o ^ n;
+                    if (!((pass >> k) & 1u)) continue;
+                    const int s = int((sign >> k) & 1u);
+                    const T t = broadcastFirst ? Arith::Mul(x, Arith::ApplySign(s, y))
+                                               : Arith::Mul(y, Arith::ApplySign(s, x));
+                    if (precision.IsZero(t)) continue;
+                    sum[k] = Arith::Add(t, sum[k]);
+                    stored |= std::uint32_t(1) << k;
+                }
             }
+            sink.stored = stored;
+            done = true;
         }
     } else {
-        const CEntryList<T, B> inner(a);
-        for (const auto& [j, y] : b.coefficients) {
-            for (const auto& [i, x] : inner) {
-                if (!Pair::template Apply<B>(s, k, j, i)) continue;
-                sink.Add(k, Arith::Mul(x, Arith::ApplySign(s, y)));
+        // Ids beyond the algebra: the pair rules applied as they are.
+        int s = 0;
+        std::uint32_t k = 0;
+        for (const auto& [o, vo] : outer.coefficients) {
+            const T x = involuteOuter ? Arith::ApplySign(involution(o), vo) : vo;
+            for (const auto& [n, y] : inner.coefficients) {
+                if (broadcastFirst) {
+                    if (Pair::template Apply<B>(s, k, n, o)) sink.Add(k, Arith::Mul(x, Arith::ApplySign(s, y)));
+                } else {
+                    if (Pair::template Apply<B>(s, k, o, n)) sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+                }
             }
         }
-        for (auto& [id, c] : result.coefficients) c = Arith::ApplySign(Inv::template Sign<B>(id), c);
     }
+    sink.WriteTo(result);
+    if (fa && fb)
+        for (auto& [id, c] : result.coefficients) c = Arith::ApplySign(involution(id), c);
 }
 
 }  // namespace detail
@@ -238,9 +444,13 @@ void OuterProductConj(CDynamicMultivector<T, B>& result, const CDynamicMultivect
 template <class T, class B>
 T ScalarProduct(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& b) {
     T sum = T(0);
+    // Both maps are ordered: one walk finds the shared ids in a's order.
+    auto it = b.coefficients.begin();
+    const auto last = b.coefficients.end();
     for (const auto& [k, x] : a.coefficients) {
-        auto it = b.coefficients.find(k);
-        if (it == b.coefficients.end()) continue;
+        while (it != last && it->first < k) ++it;
+        if (it == last) break;
+        if (it->first != k) continue;
         const T xy = Arith::Mul(x, it->second);
         sum = B::ConjugateSign(k) ? Arith::Sub(sum, xy) : Arith::Add(sum, xy);
     }

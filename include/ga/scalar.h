@@ -2,6 +2,11 @@
 // Scalar arithmetic of the library. Floating point is plain IEEE arithmetic;
 // 64-bit integers wrap in two's complement (computed in unsigned 64-bit, so
 // overflow is defined behaviour).
+//
+// When both operands of a double sum or product are NaN, x86 returns the first
+// operand of the instruction, and for a commutative operation the compiler
+// picks that order. Add and Mul therefore pin the left operand first, so the
+// NaN a result carries does not depend on how a call site was compiled.
 
 #include <cstdint>
 #include <limits>
@@ -16,12 +21,27 @@ inline constexpr bool kWraps = std::is_integral_v<T> && std::is_signed_v<T>;
 template <class T>
 using Unsigned = std::make_unsigned_t<T>;
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VEK_GA_PIN_DOUBLE_OPERANDS 1
+#else
+#define VEK_GA_PIN_DOUBLE_OPERANDS 0
+#endif
+
 template <class T>
 constexpr T Add(T a, T b) {
-    if constexpr (kWraps<T>)
+    if constexpr (kWraps<T>) {
         return static_cast<T>(static_cast<Unsigned<T>>(a) + static_cast<Unsigned<T>>(b));
-    else
+    } else {
+#if VEK_GA_PIN_DOUBLE_OPERANDS
+        if constexpr (std::is_same_v<T, double>) {
+            if (!std::is_constant_evaluated()) {
+                __asm__("addsd %1, %0" : "+x"(a) : "x"(b));
+                return a;
+            }
+        }
+#endif
         return a + b;
+    }
 }
 
 template <class T>
@@ -34,10 +54,19 @@ constexpr T Sub(T a, T b) {
 
 template <class T>
 constexpr T Mul(T a, T b) {
-    if constexpr (kWraps<T>)
+    if constexpr (kWraps<T>) {
         return static_cast<T>(static_cast<Unsigned<T>>(a) * static_cast<Unsigned<T>>(b));
-    else
+    } else {
+#if VEK_GA_PIN_DOUBLE_OPERANDS
+        if constexpr (std::is_same_v<T, double>) {
+            if (!std::is_constant_evaluated()) {
+                __asm__("mulsd %1, %0" : "+x"(a) : "x"(b));
+                return a;
+            }
+        }
+#endif
         return a * b;
+    }
 }
 
 template <class T>

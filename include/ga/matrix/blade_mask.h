@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "ga/bits.h"
 #include "ga/errors.h"
 #include "ga/matrix/matrix.h"
 #include "ga/multivector.h"
@@ -43,7 +45,7 @@ struct CBladeMask {
     // Number of ids in the set.
     std::uint32_t Size() const {
         std::uint32_t n = 0;
-        for (std::uint32_t w : words) n += std::uint32_t(__builtin_popcount(w));
+        for (std::uint32_t w : words) n += std::uint32_t(PopCount(w));
         return n;
     }
 
@@ -69,13 +71,23 @@ struct CBladeMask {
         const std::uint32_t bit = id % 32;
         // An id whose word or bit lies beyond the algebra cannot be answered.
         if (word >= kWordCount || bit >= kBitsPerWord) {
-            for (std::uint32_t w : words) index += std::uint32_t(__builtin_popcount(w));
+            for (std::uint32_t w : words) index += std::uint32_t(PopCount(w));
             Fail(ErrorSites::GetIndex);
         }
-        for (std::uint32_t w = 0; w < word; ++w) index += std::uint32_t(__builtin_popcount(words[w]));
+        for (std::uint32_t w = 0; w < word; ++w) index += std::uint32_t(PopCount(words[w]));
         const std::uint32_t below = words[word] & ((std::uint32_t(1) << bit) - 1);
-        index += std::uint32_t(__builtin_popcount(below));
+        index += std::uint32_t(PopCount(below));
         return ((words[word] >> bit) & 1u) != 0;
+    }
+
+    // Position of each blade of the algebra in the set, kNotInSet for the
+    // others: GetIndex for ids known to be blades, by table.
+    static constexpr std::uint32_t kNotInSet = ~std::uint32_t(0);
+    std::array<std::uint32_t, Blade::AlgebraDim> Positions() const {
+        std::array<std::uint32_t, Blade::AlgebraDim> at;
+        at.fill(kNotInSet);
+        ForEach([&](std::uint32_t id, std::uint32_t k) { at[id] = k; });
+        return at;
     }
 
     // Order and repetition of the ids make no difference.
@@ -121,32 +133,61 @@ void ToMultivector(CDynamicMultivector<T, Blade>& A, const CMatrix<T>& M, const 
         if (rows != mask.Size()) Fail(ErrorSites::ToMultivectorMask);
         auto store = [&](std::uint32_t id, std::uint32_t k) {
             if (k >= rows) Fail(ErrorSites::ToMultivectorRow);
-            const T& v = M.At(k, 0);
-            auto it = A.coefficients.find(id);
-            if (it != A.coefficients.end())
-                it->second = v;
-            else
-                A.coefficients.emplace(id, v);
+            A.coefficients.insert_or_assign(id, M.At(k, 0));
         };
         mask.ForEach(store);
     });
 }
 
-// M becomes rows x mvs.size(): column t holds mvs[t]'s stored coefficients over
-// the mask; rows from the mask size on stay 0.
+namespace detail {
+inline constexpr std::uint64_t kAhead = 4;
+}  // namespace detail
+
+// Asks the processor to load a multivector's storage (a hint only).
 template <class T, class Blade>
-void ToMatrixBatch(CMatrix<T>& M, const std::vector<CDynamicMultivector<T, Blade>>& mvs,
-                   const CBladeMask<Blade>& mask, std::uint64_t rows) {
+void Prefetch(const CDynamicMultivector<T, Blade>& m) {
+#if defined(__GNUC__)
+    const char* p = reinterpret_cast<const char*>(&m);
+    for (std::size_t offset = 0; offset < sizeof m; offset += 64) __builtin_prefetch(p + offset);
+#else
+    (void)m;
+#endif
+}
+
+// The target becomes rows x mvs.size(): column t holds mvs[t]'s stored
+// coefficients over the mask; rows from the mask size on stay 0. mvs is any
+// sequence with size() and operator[] giving multivectors; each is read once
+// and every element of the target is written once.
+template <class Target, class List, class Blade>
+void ToMatrixBatchInto(Target& out, const List& mvs, const CBladeMask<Blade>& mask, std::uint64_t rows) {
+    using T = std::remove_cvref_t<decltype(out.At(0, 0))>;
     if (rows < mask.Size()) throw std::invalid_argument("fewer matrix rows than blade mask ids");
-    detail::SetViewSize(M, rows, mvs.size());
-    std::fill(M.data.begin(), M.data.end(), T(0));
-    for (std::uint64_t t = 0; t < mvs.size(); ++t) {
-        const auto& coefficients = mvs[t].coefficients;
-        mask.ForEach([&](std::uint32_t id, std::uint32_t k) {
-            auto it = coefficients.find(id);
-            if (it != coefficients.end()) M.At(k, t) = it->second;
-        });
+    const std::uint64_t count = mvs.size();
+    out.SetSize(rows, count, false);
+    if (rows == 0 || count == 0) return;
+    constexpr std::uint32_t kNone = CBladeMask<Blade>::kNotInSet;
+    const auto rowOf = mask.Positions();
+    const std::uint32_t used = mask.Size();
+    std::array<T, Blade::AlgebraDim> column;
+    for (std::uint64_t t = 0; t < count; ++t) {
+        // Multivectors of a long list lie scattered in memory: fetch the
+        // entries of one a few steps ahead, and let the list fetch what
+        // leads to one further ahead, if it can.
+        if (t + detail::kAhead < count) Prefetch(mvs[t + detail::kAhead]);
+        if constexpr (requires { mvs.Prefetch(t); })
+            if (t + 2 * detail::kAhead < count) mvs.Prefetch(t + 2 * detail::kAhead);
+        column.fill(T(0));
+        for (const auto& [id, c] : mvs[t].coefficients)
+            if (Blade::IsValid(id) && rowOf[id] != kNone) column[rowOf[id]] = c;
+        for (std::uint32_t k = 0; k < used; ++k) out.At(k, t) = column[k];
+        for (std::uint64_t k = used; k < rows; ++k) out.At(k, t) = T(0);
     }
+}
+
+template <class T, class Blade, class List>
+void ToMatrixBatch(CMatrix<T>& M, const List& mvs, const CBladeMask<Blade>& mask, std::uint64_t rows) {
+    CMatrixTarget<T> target(M);
+    ToMatrixBatchInto(target, mvs, mask, rows);
 }
 
 // `columns` new multivectors; multivector i holds the values of column i of

@@ -3,8 +3,10 @@
 // geometric-product matrix of A over the blades that products with A can
 // reach.
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
+#include <optional>
 
 #include "ga/errors.h"
 #include "ga/matrix/blade_mask.h"
@@ -15,6 +17,45 @@
 #include "ga/multivector.h"
 
 namespace Vek::GA {
+
+namespace detail {
+// The inverse's work matrices. One set is kept from call to call (sized
+// afresh by every use), which saves their allocations; a call that finds it
+// in use, by another thread, works on a set of its own.
+template <class T>
+struct CWorkSet {
+    CMatrix<T> M, Y, sorted;
+    CRowPermutation perm;
+};
+
+template <class T>
+class CWorkMatrices {
+public:
+    CWorkMatrices() : owner_(!Busy().test_and_set(std::memory_order_acquire)) {
+        if (!owner_) own_.emplace();
+    }
+    ~CWorkMatrices() {
+        if (owner_) Busy().clear(std::memory_order_release);
+    }
+    CWorkMatrices(const CWorkMatrices&) = delete;
+    CWorkMatrices& operator=(const CWorkMatrices&) = delete;
+
+    CWorkSet<T>& Work() { return owner_ ? Kept() : *own_; }
+
+private:
+    static std::atomic_flag& Busy() {
+        static std::atomic_flag busy;
+        return busy;
+    }
+    static CWorkSet<T>& Kept() {
+        static CWorkSet<T> kept;
+        return kept;
+    }
+
+    bool owner_;
+    std::optional<CWorkSet<T>> own_;
+};
+}  // namespace detail
 
 // result receives X only on success; a non-invertible operand is a status.
 template <std::floating_point T, class Blade>
@@ -38,12 +79,11 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
         CBladeMask<Blade> S;
         EvalProductBladeMask_GP(S, W, seed, true, true);
 
-        CMatrix<T> M;
+        detail::CWorkMatrices<T> lease;
+        auto& [M, Y, sorted, perm] = lease.Work();
         EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
-        CMatrix<T> Y;
         ToMatrix(Y, E, S);
 
-        CRowPermutation perm;
         switch (GaussElimination(perm, M, Y)) {
             case ESolveStatus::Ok: break;
             case ESolveStatus::PivotNotInvertible: return EInverseStatus::PivotNotInvertible;
@@ -51,7 +91,6 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
         }
         if (TriangularBackSub(perm, M, Y) != ESolveStatus::Ok) return EInverseStatus::PivotNotInvertible;
 
-        CMatrix<T> sorted;
         SortRows(sorted, perm, Y);
         ToMultivector(result, sorted, S);
         return EInverseStatus::Ok;

@@ -3,6 +3,8 @@
 // fixed-step iterators that walk its storage.
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -85,6 +87,8 @@ public:
                 return;
             }
             if (ndim != 2) Fail(ErrorSites::ResizeDimension);
+            // Same extents: the whole matrix is the kept block.
+            if (dims[0] == storedRows && dims[1] == storedCols) return;
 
             CMatrix next;
             next.Assign(MakeLayout({storedRows, storedCols}));
@@ -168,9 +172,12 @@ public:
     }
 
 private:
+    // At most three axes; kept in place so that sizing a matrix allocates
+    // nothing beyond what its vectors lack.
     struct Layout {
-        std::vector<Index> dims;
-        std::vector<Index> strides;
+        std::array<Index, 3> dims{};
+        std::array<Index, 3> strides{};
+        std::size_t axes = 0;
         Index count = 0;
     };
 
@@ -181,19 +188,19 @@ private:
         for (Index e : extents)
             if (e == 0) return layout;
         Index product = 1;
-        layout.strides.assign(extents.size(), 1);
+        layout.axes = extents.size();
         for (std::size_t a = extents.size(); a-- > 0;) {
             layout.strides[a] = product;
             if (__builtin_mul_overflow(product, *(extents.begin() + a), &product))
                 throw std::length_error("matrix element count exceeds 64 bits");
         }
-        layout.dims.assign(extents.begin(), extents.end());
+        std::copy(extents.begin(), extents.end(), layout.dims.begin());
         layout.count = product;
         return layout;
     }
 
-    // Takes over a layout; only the data resize can throw, and it comes first.
-    void Assign(Layout&& layout) {
+    // Takes over a layout; only the allocations can throw, and they come first.
+    void Assign(const Layout& layout) {
         if (layout.count == 0) {
             std::vector<T>().swap(data);
             dims.clear();
@@ -202,10 +209,12 @@ private:
             count = 0;
             return;
         }
+        dims.reserve(layout.axes);
+        strides.reserve(layout.axes);
         data.resize(layout.count);
-        dims = std::move(layout.dims);
-        strides = std::move(layout.strides);
-        ndim = dims.size();
+        dims.assign(layout.dims.begin(), layout.dims.begin() + std::ptrdiff_t(layout.axes));
+        strides.assign(layout.strides.begin(), layout.strides.begin() + std::ptrdiff_t(layout.axes));
+        ndim = layout.axes;
         count = layout.count;
     }
 
@@ -239,5 +248,25 @@ void SetViewSize(CMatrix<T>& M, std::uint64_t rows, std::uint64_t cols) {
 }
 
 }  // namespace detail
+
+// Where a matrix builder writes: SetSize(rows, cols, zero) sizes the view
+// (zero-filled when asked; otherwise the builder writes every element), and
+// At(i, j) names an element of it. This one writes a CMatrix; bindings
+// supply their own for arrays they hand out.
+template <class T>
+class CMatrixTarget {
+public:
+    explicit CMatrixTarget(CMatrix<T>& M) : M_(M) {}
+
+    void SetSize(std::uint64_t rows, std::uint64_t cols, bool /*zero*/) {
+        detail::SetViewSize(M_, rows, cols);
+        std::fill(M_.data.begin(), M_.data.end(), T(0));
+    }
+
+    T& At(std::uint64_t i, std::uint64_t j) { return M_.At(i, j); }
+
+private:
+    CMatrix<T>& M_;
+};
 
 }  // namespace Vek::GA

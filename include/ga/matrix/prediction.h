@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ga/detail/pair_tables.h"
 #include "ga/matrix/blade_mask.h"
 #include "ga/matrix/product_matrix.h"
 #include "ga/multivector.h"
@@ -18,6 +19,20 @@ namespace detail {
 template <class Rule, class Blade>
 CBladeMask<Blade> ProductSet(const CBladeMask<Blade>& A, const CBladeMask<Blade>& X) {
     CBladeMask<Blade> out;
+    if constexpr (CBladeMask<Blade>::kWordCount == 1) {
+        // One word: for each a, the blades a ^ x of X at once, kept where the
+        // pair passes (bit k of the permuted word is blade k ^ a of X).
+        using Table = CPairTable<Rule, Blade>;
+        constexpr std::uint32_t kAll = std::uint32_t((std::uint64_t(1) << Blade::AlgebraDim) - 1);
+        // Every blade is in X: permuting it changes nothing.
+        if (X.words[0] == kAll)
+            A.ForEach([&](std::uint32_t a, std::uint32_t) { out.words[0] |= Table::pass[a]; });
+        else
+            A.ForEach([&](std::uint32_t a, std::uint32_t) {
+                out.words[0] |= Table::pass[a] & XorPermute<Blade>(X.words[0], a);
+            });
+        return out;
+    }
     A.ForEach([&](std::uint32_t a, std::uint32_t) {
         X.ForEach([&](std::uint32_t x, std::uint32_t) {
             if (Rule::Passes(a, x)) out.Set(a ^ x);

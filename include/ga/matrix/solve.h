@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <numeric>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "ga/errors.h"
@@ -40,6 +41,22 @@ inline void RequirePermutation(const CRowPermutation& perm, std::uint64_t rows) 
     if (!fits) throw std::invalid_argument("Row permutation does not fit the matrix");
 }
 
+// row[c] = row[c] - pivot[c] * f for c in [from, to): one product and one
+// difference per element, in any element order (they are independent).
+template <class T>
+void SubtractScaledRow(T* __restrict row, const T* __restrict pivot, T f, std::uint64_t from, std::uint64_t to) {
+    // A single column (the usual right-hand side) skips the vector loop's set-up.
+    if (to - from == 1) {
+        const T product = pivot[from] * f;
+        row[from] = row[from] - product;
+        return;
+    }
+    for (std::uint64_t c = from; c < to; ++c) {
+        const T product = pivot[c] * f;
+        row[c] = row[c] - product;
+    }
+}
+
 }  // namespace detail
 
 template <std::floating_point T>
@@ -57,41 +74,57 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
     perm.resize(rows);
     std::iota(perm.begin(), perm.end(), std::uint64_t(0));
 
+    // After NormaliseView both are row-major: element (r, c) at r * width + c.
+    T* const a = A.data.data();
+    T* const y = Y.data.data();
     const std::uint64_t steps = rows < cols ? rows : cols;
-    for (std::uint64_t j = 0; j < steps; ++j) {
-        // Strictly greater replaces: the first maximum wins, NaN is never chosen.
-        T best = T(0);
-        std::uint64_t bestPos = j;
-        for (std::uint64_t k = j; k < rows; ++k) {
-            const T candidate = std::fabs(A.At(perm[k], j));
-            if (candidate > best) {
-                best = candidate;
-                bestPos = k;
-            }
+    // The pivot search of column j runs over the rows below the previous
+    // pivot in permutation order; for j > 0 it runs while those rows are
+    // updated, as soon as each one's element of column j is final.
+    // Strictly greater replaces: the first maximum wins, NaN is never chosen.
+    T best = T(0);
+    std::uint64_t bestPos = 0;
+    for (std::uint64_t k = 0; k < rows; ++k) {
+        const T candidate = std::fabs(a[perm[k] * cols]);
+        if (candidate > best) {
+            best = candidate;
+            bestPos = k;
         }
+    }
+    for (std::uint64_t j = 0; j < steps; ++j) {
         if (best == T(0)) return ESolveStatus::Singular;
         if (bestPos != j) std::swap(perm[j], perm[bestPos]);
 
-        const std::uint64_t p = perm[j];
+        // Rows of the permutation are distinct, so a row never overlaps the pivot row.
+        const T* __restrict const pivotRow = a + perm[j] * cols;
+        const T* __restrict const pivotRhs = y + perm[j] * n;
+        const T reciprocal = T(1) / pivotRow[j];
+        const bool searchNext = j + 1 < steps;
+        best = T(0);
+        bestPos = j + 1;
         for (std::uint64_t k = j + 1; k < rows; ++k) {
-            const std::uint64_t r = perm[k];
-            const T f = (T(1) / A.At(p, j)) * A.At(r, j);
-            for (std::uint64_t c = j + 1; c < cols; ++c) {
-                const T product = A.At(p, c) * f;
-                A.At(r, c) = A.At(r, c) - product;
+            T* __restrict const row = a + perm[k] * cols;
+            T* __restrict const rhs = y + perm[k] * n;
+            const T f = reciprocal * row[j];
+            // From an even column, so pairs line up: that may take in column j
+            // itself, which is set to 0 right after.
+            detail::SubtractScaledRow(row, pivotRow, f, (j + 1) & ~std::uint64_t(1), cols);
+            detail::SubtractScaledRow(rhs, pivotRhs, f, 0, n);
+            row[j] = T(0);
+            if (searchNext) {
+                const T candidate = std::fabs(row[j + 1]);
+                if (candidate > best) {
+                    best = candidate;
+                    bestPos = k;
+                }
             }
-            for (std::uint64_t t = 0; t < n; ++t) {
-                const T product = Y.At(p, t) * f;
-                Y.At(r, t) = Y.At(r, t) - product;
-            }
-            A.At(r, j) = T(0);
         }
     }
 
     // Rows left without a pivot must have a zero right-hand side.
     for (std::uint64_t i = cols; i < rows; ++i)
         for (std::uint64_t t = 0; t < n; ++t)
-            if (Y.At(perm[i], t) != T(0)) return ESolveStatus::Inconsistent;
+            if (y[perm[i] * n + t] != T(0)) return ESolveStatus::Inconsistent;
     return ESolveStatus::Ok;
 }
 
@@ -108,18 +141,19 @@ ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatr
     // Y is read at the permuted rows of A; with no columns it is not read at all.
     if (n != 0 && Y.Rows() < rows) throw std::invalid_argument("Right-hand side has fewer rows than the matrix");
 
+    // Row-major after NormaliseView; Y's rows are n wide.
+    const T* const a = A.data.data();
+    T* const y = Y.data.data();
     for (std::uint64_t k = cols; k-- > 0;) {
         const std::uint64_t p = perm[k];
-        const T pivot = A.At(p, k);
+        const T pivot = a[p * cols + k];
         if (pivot == T(0)) return ESolveStatus::PivotNotInvertible;
         const T reciprocal = T(1) / pivot;
-        for (std::uint64_t t = 0; t < n; ++t) Y.At(p, t) = Y.At(p, t) * reciprocal;
+        T* const pivotRhs = y + p * n;
+        for (std::uint64_t t = 0; t < n; ++t) pivotRhs[t] = pivotRhs[t] * reciprocal;
         for (std::uint64_t i = k; i-- > 0;) {
             const std::uint64_t r = perm[i];
-            for (std::uint64_t t = 0; t < n; ++t) {
-                const T product = Y.At(p, t) * A.At(r, k);
-                Y.At(r, t) = Y.At(r, t) - product;
-            }
+            detail::SubtractScaledRow(y + r * n, pivotRhs, a[r * cols + k], 0, n);
         }
     }
     return ESolveStatus::Ok;

@@ -1,0 +1,308 @@
+#pragma once
+// The node-map product kernels, involutions and entry-wise operations as they
+// were before the flat container, and the solver steps as they were before
+// they walked raw storage, kept as the reference that the library's results
+// must match bit for bit.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "ga/matrix/matrix.h"
+#include "ga/matrix/solve.h"
+#include "ga/precision.h"
+#include "ga/scalar.h"
+
+namespace Reference {
+
+using namespace Vek::GA;
+
+template <class T, class B>
+struct CMultivector : Vek::CValuePrecision<T> {
+    using Scalar = T;
+    using Blade = B;
+    std::map<std::uint32_t, T> coefficients;
+
+    void Prune() {
+        for (auto it = coefficients.begin(); it != coefficients.end();) {
+            if (this->IsZero(it->second))
+                it = coefficients.erase(it);
+            else
+                ++it;
+        }
+    }
+};
+
+struct GeometricPair {
+    template <class Blade>
+    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
+        id = a ^ b;
+        sign = Blade::ReorderSign(a, b) ^ Blade::MetricSign(a, b);
+        return true;
+    }
+};
+
+struct InnerPair {
+    template <class Blade>
+    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
+        return Blade::InnerProductBlade(sign, id, a, b);
+    }
+};
+
+struct OuterPair {
+    template <class Blade>
+    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
+        return Blade::OuterProductBlade(sign, id, a, b);
+    }
+};
+
+struct ReverseInvolution {
+    template <class Blade>
+    static int Sign(std::uint32_t id) {
+        return Blade::ReverseSign(id);
+    }
+};
+
+struct ConjugateInvolution {
+    template <class Blade>
+    static int Sign(std::uint32_t id) {
+        return Blade::ConjugateSign(id);
+    }
+};
+
+template <class T, class B>
+class CTermSink {
+    using MV = CMultivector<T, B>;
+    using Iterator = typename std::map<std::uint32_t, T>::iterator;
+
+public:
+    explicit CTermSink(MV& result) : result_(result) {
+        slots_.fill(result.coefficients.end());
+        for (auto it = result.coefficients.begin(); it != result.coefficients.end(); ++it) {
+            it->second = T(0);
+            if (B::IsValid(it->first)) slots_[it->first] = it;
+        }
+    }
+
+    void Add(std::uint32_t k, const T& t) {
+        if (result_.IsZero(t)) return;
+        if (!B::IsValid(k)) {
+            auto [it, inserted] = result_.coefficients.insert({k, t});
+            if (!inserted) it->second = Arith::Add(t, it->second);
+            return;
+        }
+        Iterator& slot = slots_[k];
+        if (slot != result_.coefficients.end())
+            slot->second = Arith::Add(t, slot->second);
+        else
+            slot = result_.coefficients.insert({k, t}).first;
+    }
+
+private:
+    MV& result_;
+    std::array<Iterator, B::AlgebraDim> slots_;
+};
+
+template <class Pair, class Inv, class T, class B>
+void Product(CMultivector<T, B>& result, const CMultivector<T, B>& a, bool fa, const CMultivector<T, B>& b,
+             bool fb) {
+    CTermSink<T, B> sink(result);
+    if (a.coefficients.empty() || b.coefficients.empty()) return;
+
+    int s = 0;
+    std::uint32_t k = 0;
+    const std::vector<std::pair<std::uint32_t, T>> av(a.coefficients.begin(), a.coefficients.end());
+    const std::vector<std::pair<std::uint32_t, T>> bv(b.coefficients.begin(), b.coefficients.end());
+    if (!fb) {
+        for (const auto& [i, xa] : av) {
+            const T x = fa ? Arith::ApplySign(Inv::template Sign<B>(i), xa) : xa;
+            for (const auto& [j, y] : bv) {
+                if (!Pair::template Apply<B>(s, k, i, j)) continue;
+                sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+            }
+        }
+    } else if (!fa) {
+        for (const auto& [j, yb] : bv) {
+            const T y = Arith::ApplySign(Inv::template Sign<B>(j), yb);
+            for (const auto& [i, x] : av) {
+                if (!Pair::template Apply<B>(s, k, i, j)) continue;
+                sink.Add(k, Arith::Mul(y, Arith::ApplySign(s, x)));
+            }
+        }
+    } else {
+        for (const auto& [j, y] : bv) {
+            for (const auto& [i, x] : av) {
+                if (!Pair::template Apply<B>(s, k, j, i)) continue;
+                sink.Add(k, Arith::Mul(x, Arith::ApplySign(s, y)));
+            }
+        }
+        for (auto& [id, c] : result.coefficients) c = Arith::ApplySign(Inv::template Sign<B>(id), c);
+    }
+}
+
+template <class T, class B>
+T ScalarProduct(const CMultivector<T, B>& a, const CMultivector<T, B>& b) {
+    T sum = T(0);
+    for (const auto& [k, x] : a.coefficients) {
+        auto it = b.coefficients.find(k);
+        if (it == b.coefficients.end()) continue;
+        const T xy = Arith::Mul(x, it->second);
+        sum = B::ConjugateSign(k) ? Arith::Sub(sum, xy) : Arith::Add(sum, xy);
+    }
+    return sum;
+}
+
+// ---- Involutions ----
+
+template <class T, class B, class SignOf>
+CMultivector<T, B> SignedCopy(const CMultivector<T, B>& a, SignOf signOf) {
+    CMultivector<T, B> r(a);
+    for (auto& [id, c] : r.coefficients) c = Arith::ApplySign(signOf(id), c);
+    return r;
+}
+
+template <class T, class B, class SignOf>
+void MapToPseudoscalarComplement(CMultivector<T, B>& result, const CMultivector<T, B>& a, SignOf signOf) {
+    result.precision = a.precision;
+    result.coefficients.clear();
+    for (const auto& [k, c] : a.coefficients)
+        result.coefficients.insert({k ^ B::PseudoscalarId, Arith::ApplySign(signOf(k), c)});
+}
+
+template <class T, class B>
+CMultivector<T, B> GetGradeProjection(const CMultivector<T, B>& a, unsigned k) {
+    CMultivector<T, B> r;
+    r.precision = a.precision;
+    for (const auto& [id, c] : a.coefficients)
+        if (B::Grade(id) == k) r.coefficients.insert(r.coefficients.end(), {id, c});
+    return r;
+}
+
+// ---- Entry-wise arithmetic ----
+
+template <class T, class B, class Combine, class Fresh>
+CMultivector<T, B> Merge(const CMultivector<T, B>& a, const CMultivector<T, B>& b, Combine combine, Fresh fresh) {
+    CMultivector<T, B> r(a);
+    for (const auto& [id, c] : b.coefficients) {
+        if (r.IsZero(c)) continue;
+        auto it = r.coefficients.find(id);
+        if (it != r.coefficients.end())
+            it->second = combine(it->second, c);
+        else
+            r.coefficients.emplace(id, fresh(c));
+    }
+    return r;
+}
+
+template <class T, class B>
+CMultivector<T, B> Plus(const CMultivector<T, B>& a, const CMultivector<T, B>& b) {
+    return Merge(
+        a, b, [](T stored, T c) { return Arith::Add(c, stored); }, [](T c) { return c; });
+}
+
+template <class T, class B>
+CMultivector<T, B> Minus(const CMultivector<T, B>& a, const CMultivector<T, B>& b) {
+    return Merge(
+        a, b, [](T stored, T c) { return Arith::Sub(stored, c); }, [](T c) { return Arith::Neg(c); });
+}
+
+template <class T, class B>
+CMultivector<T, B> GetNegation(const CMultivector<T, B>& a) {
+    CMultivector<T, B> r;
+    for (const auto& [id, c] : a.coefficients) r.coefficients.insert(r.coefficients.end(), {id, Arith::Neg(c)});
+    return r;
+}
+
+template <class T, class B>
+CMultivector<T, B> GetScaled(const CMultivector<T, B>& a, const T& s) {
+    CMultivector<T, B> r;
+    for (const auto& [id, c] : a.coefficients) r.coefficients.insert(r.coefficients.end(), {id, Arith::Mul(s, c)});
+    return r;
+}
+
+template <class T, class B>
+CMultivector<T, B> ProjectTo(const CMultivector<T, B>& a, const CMultivector<T, B>& b) {
+    CMultivector<T, B> r(a);
+    for (auto& [id, c] : r.coefficients) {
+        auto it = b.coefficients.find(id);
+        c = it == b.coefficients.end() ? T(0) : it->second;
+    }
+    return r;
+}
+
+// ---- Solver steps, element access through the matrix view ----
+
+template <class T>
+ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    const std::uint64_t rows = A.Rows();
+    const std::uint64_t cols = A.Cols();
+    const std::uint64_t n = Y.Cols();
+    if (rows == 0) {
+        perm.clear();
+        return ESolveStatus::Ok;
+    }
+    perm.resize(rows);
+    for (std::uint64_t k = 0; k < rows; ++k) perm[k] = k;
+
+    const std::uint64_t steps = rows < cols ? rows : cols;
+    for (std::uint64_t j = 0; j < steps; ++j) {
+        T best = T(0);
+        std::uint64_t bestPos = j;
+        for (std::uint64_t k = j; k < rows; ++k) {
+            const T candidate = std::fabs(A.At(perm[k], j));
+            if (candidate > best) {
+                best = candidate;
+                bestPos = k;
+            }
+        }
+        if (best == T(0)) return ESolveStatus::Singular;
+        if (bestPos != j) std::swap(perm[j], perm[bestPos]);
+
+        const std::uint64_t p = perm[j];
+        for (std::uint64_t k = j + 1; k < rows; ++k) {
+            const std::uint64_t r = perm[k];
+            const T f = (T(1) / A.At(p, j)) * A.At(r, j);
+            for (std::uint64_t c = j + 1; c < cols; ++c) {
+                const T product = A.At(p, c) * f;
+                A.At(r, c) = A.At(r, c) - product;
+            }
+            for (std::uint64_t t = 0; t < n; ++t) {
+                const T product = Y.At(p, t) * f;
+                Y.At(r, t) = Y.At(r, t) - product;
+            }
+            A.At(r, j) = T(0);
+        }
+    }
+    for (std::uint64_t i = cols; i < rows; ++i)
+        for (std::uint64_t t = 0; t < n; ++t)
+            if (Y.At(perm[i], t) != T(0)) return ESolveStatus::Inconsistent;
+    return ESolveStatus::Ok;
+}
+
+template <class T>
+ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    const std::uint64_t cols = A.Cols();
+    const std::uint64_t n = Y.Cols();
+    for (std::uint64_t k = cols; k-- > 0;) {
+        const std::uint64_t p = perm[k];
+        const T pivot = A.At(p, k);
+        if (pivot == T(0)) return ESolveStatus::PivotNotInvertible;
+        const T reciprocal = T(1) / pivot;
+        for (std::uint64_t t = 0; t < n; ++t) Y.At(p, t) = Y.At(p, t) * reciprocal;
+        for (std::uint64_t i = k; i-- > 0;) {
+            const std::uint64_t r = perm[i];
+            for (std::uint64_t t = 0; t < n; ++t) {
+                const T product = Y.At(p, t) * A.At(r, k);
+                Y.At(r, t) = Y.At(r, t) - product;
+            }
+        }
+    }
+    return ESolveStatus::Ok;
+}
+
+}  // namespace Reference

@@ -1,0 +1,315 @@
+// The kernels, involutions and entry-wise operations against the node-map
+// reference (reference_kernels.h): the same stored ids and the same bits of
+// every coefficient, on random operands drawn from edge values, for every
+// flag combination and every build's scalar type and algebra.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "ga/arithmetic.h"
+#include "ga/blade.h"
+#include "ga/involutions.h"
+#include "ga/matrix/matrix.h"
+#include "ga/matrix/solve.h"
+#include "ga/multivector.h"
+#include "ga/products.h"
+#include "reference_kernels.h"
+
+using namespace Vek::GA;
+
+namespace {
+
+template <class MV>
+using RefOf = Reference::CMultivector<typename MV::Scalar, typename MV::Blade>;
+
+template <class MV>
+RefOf<MV> ToReference(const MV& m) {
+    RefOf<MV> r;
+    r.precision = m.precision;
+    for (const auto& [id, c] : m.coefficients) r.coefficients.emplace(id, c);
+    return r;
+}
+
+template <class T>
+std::uint64_t BitsOf(T c) {
+    std::uint64_t u = 0;
+    std::memcpy(&u, &c, sizeof c);
+    return u;
+}
+
+// Stored ids with the bit pattern of each coefficient.
+template <class Map>
+std::vector<std::pair<std::uint32_t, std::uint64_t>> Bits(const Map& m) {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> out;
+    for (const auto& [id, c] : m) out.emplace_back(id, BitsOf(c));
+    return out;
+}
+
+template <class MV>
+::testing::AssertionResult Same(const MV& got, const RefOf<MV>& want) {
+    if (Bits(got.coefficients) == Bits(want.coefficients) && BitsOf(got.precision) == BitsOf(want.precision))
+        return ::testing::AssertionSuccess();
+    auto out = ::testing::AssertionFailure() << "got:";
+    for (const auto& [id, u] : Bits(got.coefficients)) out << " " << id << ":" << std::hex << u << std::dec;
+    out << "  want:";
+    for (const auto& [id, u] : Bits(want.coefficients)) out << " " << id << ":" << std::hex << u << std::dec;
+    return out;
+}
+
+// Coefficients that stress the bit patterns: signed zeros, NaN of both signs
+// and two payloads, infinities, values at and around the zero tolerance, values
+// that cancel exactly, and in the integer build the ends of the range.
+template <class T>
+std::vector<T> EdgeValues() {
+    if constexpr (std::is_floating_point_v<T>) {
+        const T nan = std::numeric_limits<T>::quiet_NaN();
+        const T inf = std::numeric_limits<T>::infinity();
+        return {0.0,   -0.0,   nan,    -nan,    std::nan("7"), inf,    -inf,  1e-12,   -1e-12,     1e-6,
+                -1e-6, 1.5,    -1.5,   2.0,     0.5,           -0.25,  3.0,   1e300,   -1e300,     1e-12 * (1 + 1e-15),
+                1e-7,  -1e-7,  1e-200, 4.9e-324, 1.0 / 3,       -2.0 / 3};
+    } else {
+        return {0, 1, -1, 2, -2, 3, LONG_MAX, LONG_MIN, LONG_MAX - 1, LONG_MIN + 1, 1L << 62, -(1L << 62), 1L << 32};
+    }
+}
+
+template <class MV>
+struct CGenerator {
+    using T = typename MV::Scalar;
+    using B = typename MV::Blade;
+    std::mt19937_64 g;
+    std::vector<T> edges = EdgeValues<T>();
+
+    explicit CGenerator(std::uint64_t seed) : g(seed) {}
+
+    T Value() {
+        if (g() % 3 == 0) return edges[g() % edges.size()];
+        if constexpr (std::is_floating_point_v<T>)
+            return std::uniform_real_distribution<T>(-4, 4)(g);
+        else
+            return T(std::int64_t(g() % 19) - 9);
+    }
+
+    // count entries at random valid ids; with beyond, some ids past the algebra
+    // (up to 2^32 - 1) as well.
+    MV Make(unsigned count, bool beyond) {
+        MV m;
+        for (unsigned n = 0; n < count; ++n) {
+            std::uint32_t id = std::uint32_t(g() % B::AlgebraDim);
+            if (beyond && g() % 3 == 0) id = g() % 2 ? std::uint32_t(B::AlgebraDim + g() % 40) : std::uint32_t(g());
+            m.coefficients[id] = Value();
+        }
+        return m;
+    }
+
+    // Operands of every size, full ones often.
+    MV Operand(bool beyond) {
+        const unsigned n = g() % 4 == 0 ? B::AlgebraDim : unsigned(g() % (B::AlgebraDim + 1));
+        return Make(n, beyond);
+    }
+
+    // A result argument: fresh, or holding stale entries, with some precision.
+    MV Result(bool beyond) {
+        MV r = g() % 2 ? MV{} : Make(unsigned(g() % 5), beyond);
+        if constexpr (std::is_floating_point_v<T>) {
+            const T precisions[] = {1e-12, 0.0, -0.0, -1.0, 0.5, std::numeric_limits<T>::quiet_NaN(), 1e-12};
+            r.precision = precisions[g() % 7];
+        } else {
+            const T precisions[] = {0, 1, 5, -1};
+            r.precision = precisions[g() % 4];
+        }
+        return r;
+    }
+};
+
+enum class Kind { GP, IP, OP };
+enum class Inv { Rev, Conj };
+
+template <class MV>
+void Library(Kind kind, Inv inv, MV& r, const MV& a, bool fa, const MV& b, bool fb) {
+    const bool conj = inv == Inv::Conj;
+    switch (kind) {
+        case Kind::GP:
+            if (!fa && !fb && !conj) return GeometricProduct(r, a, b);
+            return conj ? GeometricProductConj(r, a, fa, b, fb) : GeometricProductRev(r, a, fa, b, fb);
+        case Kind::IP:
+            if (!fa && !fb && !conj) return InnerProduct(r, a, b);
+            return conj ? InnerProductConj(r, a, fa, b, fb) : InnerProductRev(r, a, fa, b, fb);
+        case Kind::OP:
+            if (!fa && !fb && !conj) return OuterProduct(r, a, b);
+            return conj ? OuterProductConj(r, a, fa, b, fb) : OuterProductRev(r, a, fa, b, fb);
+    }
+}
+
+template <class R>
+void ReferenceKernel(Kind kind, Inv inv, R& r, const R& a, bool fa, const R& b, bool fb) {
+    using namespace Reference;
+    auto run = [&](auto pair) {
+        using Pair = decltype(pair);
+        if (inv == Inv::Conj)
+            Product<Pair, ConjugateInvolution>(r, a, fa, b, fb);
+        else
+            Product<Pair, ReverseInvolution>(r, a, fa, b, fb);
+    };
+    switch (kind) {
+        case Kind::GP: return run(GeometricPair{});
+        case Kind::IP: return run(InnerPair{});
+        case Kind::OP: return run(OuterPair{});
+    }
+}
+
+template <class MV>
+void ExpectKernelsMatch(std::uint64_t seed, int rounds, bool beyond) {
+    CGenerator<MV> gen(seed);
+    for (int round = 0; round < rounds; ++round) {
+        const MV a = gen.Operand(beyond), b = gen.Operand(beyond), start = gen.Result(beyond);
+        const auto ra = ToReference(a), rb = ToReference(b);
+        for (Kind kind : {Kind::GP, Kind::IP, Kind::OP})
+            for (Inv inv : {Inv::Rev, Inv::Conj})
+                for (int flags = 0; flags < 4; ++flags) {
+                    const bool fa = flags & 1, fb = flags & 2;
+                    MV got = start;
+                    auto want = ToReference(start);
+                    Library(kind, inv, got, a, fa, b, fb);
+                    ReferenceKernel(kind, inv, want, ra, fa, rb, fb);
+                    ASSERT_TRUE(Same(got, want)) << "round " << round << " kind " << int(kind) << " inv "
+                                                 << int(inv) << " flags " << flags;
+                    got.Prune();
+                    want.Prune();
+                    ASSERT_TRUE(Same(got, want)) << "pruned, round " << round;
+                }
+        ASSERT_EQ(BitsOf(ScalarProduct(a, b)), BitsOf(Reference::ScalarProduct(ra, rb))) << round;
+    }
+}
+
+template <class MV>
+void ExpectEntryWiseMatch(std::uint64_t seed, int rounds, bool beyond) {
+    using T = typename MV::Scalar;
+    using B = typename MV::Blade;
+    CGenerator<MV> gen(seed);
+    for (int round = 0; round < rounds; ++round) {
+        MV a = gen.Operand(beyond);
+        a.precision = gen.Result(false).precision;
+        const MV b = gen.Operand(beyond);
+        const auto ra = ToReference(a), rb = ToReference(b);
+        using namespace Reference;
+        ASSERT_TRUE(Same(a + b, Plus(ra, rb))) << round;
+        ASSERT_TRUE(Same(a - b, Minus(ra, rb))) << round;
+        ASSERT_TRUE(Same(GetNegation(a), Reference::GetNegation(ra))) << round;
+        const T s = gen.Value();
+        ASSERT_TRUE(Same(GetScaled(a, s), Reference::GetScaled(ra, s))) << round;
+        ASSERT_TRUE(Same(ProjectTo(a, b), Reference::ProjectTo(ra, rb))) << round;
+        ASSERT_TRUE(Same(GetReverse(a), SignedCopy(ra, [](std::uint32_t id) { return B::ReverseSign(id); })));
+        ASSERT_TRUE(Same(GetConjugate(a), SignedCopy(ra, [](std::uint32_t id) { return B::ConjugateSign(id); })));
+        ASSERT_TRUE(Same(GetGradeProjection(a, unsigned(round % 5)),
+                         Reference::GetGradeProjection(ra, unsigned(round % 5))));
+        MV got = gen.Result(beyond);
+        auto want = ToReference(got);
+        GetDual(got, a);
+        MapToPseudoscalarComplement(want, ra, [](std::uint32_t id) { return B::DualSign(id); });
+        ASSERT_TRUE(Same(got, want)) << round;
+        GetLeftDual(got, a);
+        MapToPseudoscalarComplement(want, ra, [](std::uint32_t id) { return B::LeftDualSign(id); });
+        ASSERT_TRUE(Same(got, want)) << round;
+        MapToPseudoscalarComplement(want, ra, [](std::uint32_t) { return 0; });
+        ASSERT_TRUE(Same(GetComplement(a), want)) << round;
+    }
+}
+
+using MV40 = CDynamicMultivector<double, CBlade<4, 0>>;
+using MV48 = CDynamicMultivector<double, CBlade<4, 8>>;
+using MV30 = CDynamicMultivector<double, CBlade<3, 0>>;
+using MV30i = CDynamicMultivector<long, CBlade<3, 0>>;
+
+}  // namespace
+
+TEST(BitIdentity, ProductKernelsOfEveryBuild) {
+    for (bool beyond : {false, true}) {
+        ExpectKernelsMatch<MV40>(1, 400, beyond);
+        ExpectKernelsMatch<MV48>(2, 400, beyond);
+        ExpectKernelsMatch<MV30>(3, 400, beyond);
+        ExpectKernelsMatch<MV30i>(4, 400, beyond);
+    }
+}
+
+TEST(BitIdentity, InvolutionsAndEntryWiseOperationsOfEveryBuild) {
+    for (bool beyond : {false, true}) {
+        ExpectEntryWiseMatch<MV40>(5, 300, beyond);
+        ExpectEntryWiseMatch<MV48>(6, 300, beyond);
+        ExpectEntryWiseMatch<MV30>(7, 300, beyond);
+        ExpectEntryWiseMatch<MV30i>(8, 300, beyond);
+    }
+}
+
+// Hand-made cases: exact cancellation to +0.0, a sum that reaches NaN through
+// infinities, terms right at the tolerance, and a stale result entry of the
+// same blade, each through the lane loop (full operands) and the scalar loop.
+TEST(BitIdentity, EdgeSums) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::map<std::uint32_t, double>> operands = {
+        {{1, 1.0}, {2, 1.0}},
+        {{0, 1.0}, {3, 1.0}, {5, inf}, {6, -inf}},
+        {{1, 1e-6}, {2, 1e-6}, {4, -1e-6}, {8, 1.000000000000001e-6}},
+        {{0, -0.0}, {15, -0.0}, {7, std::nan("")}},
+    };
+    for (const auto& ca : operands)
+        for (const auto& cb : operands)
+            for (bool full : {false, true}) {
+                MV40 a, b, r;
+                for (std::uint32_t k = 0; full && k < 16; ++k) a.coefficients[k] = 1.0;
+                for (const auto& [id, c] : ca) a.coefficients[id] = c;
+                for (const auto& [id, c] : cb) b.coefficients[id] = c;
+                for (std::uint32_t k = 0; full && k < 16; ++k) b.coefficients.insert({k, -1.0});
+                r.coefficients[3] = 5.0;
+                for (Kind kind : {Kind::GP, Kind::IP, Kind::OP})
+                    for (int flags = 0; flags < 4; ++flags) {
+                        MV40 got = r;
+                        auto want = ToReference(r);
+                        Library(kind, Inv::Rev, got, a, flags & 1, b, flags & 2);
+                        ReferenceKernel(kind, Inv::Rev, want, ToReference(a), flags & 1, ToReference(b), flags & 2);
+                        ASSERT_TRUE(Same(got, want));
+                    }
+            }
+}
+
+// Elimination and back substitution on square and tall systems whose entries
+// include zeros of both signs, NaN and infinities: the same status, the same
+// permutation and the same bits in both matrices.
+TEST(BitIdentity, SolverSteps) {
+    std::mt19937_64 g(9);
+    const std::vector<double> edges = EdgeValues<double>();
+    for (int round = 0; round < 400; ++round) {
+        const std::uint64_t cols = 1 + g() % 17, rows = cols + (round % 3 == 0 ? g() % 3 : 0), n = 1 + g() % 3;
+        CMatrix<double> A, Y;
+        A.SetSize(rows, cols);
+        Y.SetSize(rows, n);
+        const bool edgy = round % 4 == 0, sparse = round % 4 == 1;
+        for (double& x : A.data)
+            x = edgy && g() % 9 == 0 ? edges[g() % edges.size()]
+                : sparse && g() % 2 ? (g() % 2 ? 0.0 : -0.0)
+                                    : std::uniform_real_distribution<double>(-2, 2)(g);
+        for (double& x : Y.data) x = std::uniform_real_distribution<double>(-2, 2)(g);
+        CMatrix<double> A2 = A, Y2 = Y;
+        CRowPermutation perm, perm2;
+        const auto status = GaussElimination(perm, A, Y);
+        ASSERT_EQ(status, Reference::GaussElimination(perm2, A2, Y2)) << round;
+        ASSERT_EQ(perm, perm2) << round;
+        auto bits = [](const CMatrix<double>& M) {
+            std::vector<std::uint64_t> out;
+            for (double x : M.data) out.push_back(BitsOf(x));
+            return out;
+        };
+        ASSERT_EQ(bits(A), bits(A2)) << round;
+        ASSERT_EQ(bits(Y), bits(Y2)) << round;
+        if (status != ESolveStatus::Ok) continue;
+        ASSERT_EQ(TriangularBackSub(perm, A, Y), Reference::TriangularBackSub(perm2, A2, Y2)) << round;
+        ASSERT_EQ(bits(Y), bits(Y2)) << round;
+    }
+}

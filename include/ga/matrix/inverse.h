@@ -3,10 +3,8 @@
 // geometric-product matrix of A over the blades that products with A can
 // reach.
 
-#include <atomic>
 #include <concepts>
 #include <cstdint>
-#include <optional>
 
 #include "ga/errors.h"
 #include "ga/matrix/blade_mask.h"
@@ -18,44 +16,6 @@
 
 namespace Vek::GA {
 
-namespace detail {
-// The inverse's work matrices. One set is kept from call to call (sized
-// afresh by every use), which saves their allocations; a call that finds it
-// in use, by another thread, works on a set of its own.
-template <class T>
-struct CWorkSet {
-    CMatrix<T> M, Y, sorted;
-    CRowPermutation perm;
-};
-
-template <class T>
-class CWorkMatrices {
-public:
-    CWorkMatrices() : owner_(!Busy().test_and_set(std::memory_order_acquire)) {
-        if (!owner_) own_.emplace();
-    }
-    ~CWorkMatrices() {
-        if (owner_) Busy().clear(std::memory_order_release);
-    }
-    CWorkMatrices(const CWorkMatrices&) = delete;
-    CWorkMatrices& operator=(const CWorkMatrices&) = delete;
-
-    CWorkSet<T>& Work() { return owner_ ? Kept() : *own_; }
-
-private:
-    static std::atomic_flag& Busy() {
-        static std::atomic_flag busy;
-        return busy;
-    }
-    static CWorkSet<T>& Kept() {
-        static CWorkSet<T> kept;
-        return kept;
-    }
-
-    bool owner_;
-    std::optional<CWorkSet<T>> own_;
-};
-}  // namespace detail
 
 // result receives X only on success; a non-invertible operand is a status.
 template <std::floating_point T, class Blade>
@@ -79,8 +39,8 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
         CBladeMask<Blade> S;
         EvalProductBladeMask_GP(S, W, seed, true, true);
 
-        detail::CWorkMatrices<T> lease;
-        auto& [M, Y, sorted, perm] = lease.Work();
+        CMatrix<T> M, Y, sorted;
+        CRowPermutation perm;
         EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
         ToMatrix(Y, E, S);
 

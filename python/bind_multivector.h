@@ -36,9 +36,9 @@ void RegisterDynMV(py::module_& m) {
         .def(
             "from_dict",
             // The mapping is fully converted before the multivector is touched.
-            [](MV& self, const std::map<std::uint32_t, T>& coeffs) {
+            [](MV& self, const CoefficientMapping<T>& coeffs) {
                 self.coefficients.clear();
-                for (const auto& [id, c] : coeffs) self.coefficients.emplace(id, c);
+                for (const auto& [id, c] : coeffs.entries) self.coefficients.emplace(id, c);
             },
             py::arg("coeffs"))
         .def("blade_count", [](const MV& self) { return std::uint32_t(self.coefficients.size()); })

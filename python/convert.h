@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -137,6 +138,14 @@ public:
     py::object seq;
 };
 
+// The entries of a mapping argument. They are converted from a list of its
+// items that holds its own references, since a key's __index__ or a value's
+// __float__ may change or empty the mapping while it is read.
+template <class T>
+struct CoefficientMapping {
+    std::map<std::uint32_t, T> entries;
+};
+
 template <class MV>
 [[noreturn]] void RaiseInvalidId(std::uint32_t id) {
     throw py::value_error("blade id " + std::to_string(id) + " is outside the valid range 0.." +
@@ -206,6 +215,42 @@ public:
         for (ssize_t k = 0; k < n; ++k)
             if (!make_caster<MV>::Peek(PySequence_Fast_GET_ITEM(seq.ptr(), k))) return false;
         value.seq = std::move(seq);
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail
+
+namespace pybind11::detail {
+
+// Accepts what a std::map argument accepts (a dict, and in convert mode any
+// mapping), under the same signature text.
+template <class T>
+class type_caster<mvext::CoefficientMapping<T>> {
+    using Entries = std::map<std::uint32_t, T>;
+
+public:
+    PYBIND11_TYPE_CASTER(mvext::CoefficientMapping<T>, make_caster<Entries>::name);
+
+    bool load(handle src, bool convert) {
+        if (!object_is_convertible_to_std_map(src, convert)) return false;
+        const bool isDict = isinstance<dict>(src);
+        if (!isDict && !convert) return false;
+        const auto items =
+            reinterpret_steal<object>(isDict ? PyDict_Items(src.ptr()) : PyMapping_Items(src.ptr()));
+        if (!items) throw error_already_set();
+        value.entries.clear();
+        // The length is read afresh: converting an item runs Python code.
+        for (ssize_t k = 0; k < PyList_GET_SIZE(items.ptr()); ++k) {
+            const auto item = reinterpret_borrow<object>(PyList_GET_ITEM(items.ptr(), k));
+            if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2) return false;
+            make_caster<std::uint32_t> key;
+            make_caster<T> coefficient;
+            if (!key.load(PyTuple_GET_ITEM(item.ptr(), 0), convert) ||
+                !coefficient.load(PyTuple_GET_ITEM(item.ptr(), 1), convert))
+                return false;
+            value.entries.emplace(cast_op<std::uint32_t>(key), cast_op<T>(coefficient));
+        }
         return true;
     }
 };

@@ -120,11 +120,7 @@ def container_cases():
             else:
                 continue
             for side in sides:
-                marks = []
-                if side == "key":
-                    marks = [pytest.mark.xfail(run=False, reason="issue 14 fault 1: the mapping is read through "
-                                               "borrowed references that a key's __index__ can free (crashes)")]
-                cases.append(pytest.param(name, qualname, pname, side, id=f"{name}.{qualname}-{pname}-{side}", marks=marks))
+                cases.append(pytest.param(name, qualname, pname, side, id=f"{name}.{qualname}-{pname}-{side}"))
     return cases
 
 
@@ -168,7 +164,6 @@ def test_conversion_that_changes_the_arguments(name, qualname, pname, side):
 
 # ---- faults: each test expects the documented behaviour ---------------------
 
-@pytest.mark.xfail(run=False, reason="issue 14 fault 1: from_dict reads a value that a key's __index__ freed (crashes)")
 @pytest.mark.parametrize("name", MODULES)
 def test_from_dict_key_that_clears_the_dict(name):
     mod = MODULES[name]
@@ -191,7 +186,6 @@ def test_from_dict_key_that_clears_the_dict(name):
     assert a.to_dict() == {1: 123456789012 if integer else 1.5}
 
 
-@pytest.mark.xfail(run=False, reason="issue 14 fault 2: only the first base's holder is checked (crashes)")
 @pytest.mark.parametrize("first, second", list(itertools.permutations(MODULES, 2)))
 def test_half_initialised_object_of_two_modules(first, second):
     A, B = MODULES[first], MODULES[second]

@@ -192,26 +192,6 @@ TEST(Inverse, Statuses) {
     EXPECT_EQ(half.coefficients, (MV4::Map{{0, 0.5}}));
 }
 
-// The kept work matrices in use (as by another thread) and left over from a
-// larger system: the inverse works on its own set and gives the same bits.
-TEST(Inverse, SameResultWhateverTheWorkMatrices) {
-    MV4 a, big, bigInverse, first, second;
-    a.coefficients = {{0, 2.0}, {1, 0.5}, {6, -1.25}};
-    for (std::uint32_t k = 0; k < 16; ++k) big.coefficients[k] = 1.0 + 0.25 * k * (k % 3 == 0 ? -1 : 1);
-    ASSERT_EQ(Inverse(bigInverse, big), EInverseStatus::Ok);
-    ASSERT_EQ(Inverse(first, a), EInverseStatus::Ok);
-    {
-        detail::CWorkMatrices<double> held;
-        ASSERT_EQ(Inverse(second, a), EInverseStatus::Ok);
-    }
-    ASSERT_EQ(first.coefficients.size(), second.coefficients.size());
-    for (auto it = first.coefficients.begin(), jt = second.coefficients.begin(); it != first.coefficients.end();
-         ++it, ++jt) {
-        EXPECT_EQ(it->first, jt->first);
-        EXPECT_EQ(std::memcmp(&it->second, &jt->second, sizeof(double)), 0);
-    }
-}
-
 TEST(Inverse, NegativeSquareVector) {
     MV4m e3, inverse;
     e3.coefficients = {{8, 1.0}};

@@ -1,3 +1,3 @@
 #include "module.h"
 
-MVEXT_MODULE(mvext_e3m0_real, 3, 0, double)
+MVEXT_MODULE(mvext_e3m0_real, E3M0Real)

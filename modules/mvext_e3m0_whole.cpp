@@ -1,4 +1,5 @@
 #include "module.h"
 
-// 64-bit integer coefficients; the body adds the modular functions.
-MVEXT_MODULE(mvext_e3m0_whole, 3, 0, long)
+// The integer build: the rows marked Whole in registry.h (gp_mod, reduce,
+// solve_mod, ...) are bound here only, and its inv takes a modulus.
+MVEXT_MODULE(mvext_e3m0_whole, E3M0Whole)

@@ -1,3 +1,3 @@
 #include "module.h"
 
-MVEXT_MODULE(mvext_e4m0_real, 4, 0, double)
+MVEXT_MODULE(mvext_e4m0_real, E4M0Real)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "ga/arithmetic.h"
+#include "ga/entrywise.h"
 #include "ga/blade_ops.h"
 #include "ga/factorize.h"
 #include "ga/involutions.h"
@@ -21,9 +21,17 @@
 
 namespace mvext {
 
-namespace algebra {
+// Operations that apply the blade rules check the ids first; a multivector
+// result is pruned. Op returns its result, a kernel writes it into r.
 
-using namespace Vek::GA;
+template <class MV>
+using Unary = MV (*)(const MV&);
+
+template <class MV>
+using Binary = MV (*)(const MV&, const MV&);
+
+template <class MV>
+using UnaryKernel = void (*)(MV&, const MV&);
 
 template <class MV>
 using Kernel = void (*)(MV&, const MV&, const MV&);
@@ -31,8 +39,28 @@ using Kernel = void (*)(MV&, const MV&, const MV&);
 template <class MV>
 using FlaggedKernel = void (*)(MV&, const MV&, bool, const MV&, bool);
 
+template <class MV, Unary<MV> Op>
+MV PyUnary(const MV& a) {
+    RequireValidIds(a);
+    return Pruned(Op(a));
+}
+
+template <class MV, Binary<MV> Op>
+MV PyBinary(const MV& a, const MV& b) {
+    RequireValidIds(a, b);
+    return Pruned(Op(a, b));
+}
+
+template <class MV, UnaryKernel<MV> K>
+MV PyUnaryKernel(const MV& a) {
+    RequireValidIds(a);
+    MV r;
+    K(r, a);
+    return Pruned(std::move(r));
+}
+
 template <class MV, Kernel<MV> K>
-MV Product(const MV& a, const MV& b) {
+MV PyProduct(const MV& a, const MV& b) {
     RequireValidIds(a, b);
     MV r;
     K(r, a, b);
@@ -40,7 +68,7 @@ MV Product(const MV& a, const MV& b) {
 }
 
 template <class MV, FlaggedKernel<MV> K>
-MV FlaggedProduct(const MV& a, bool fa, const MV& b, bool fb) {
+MV PyFlaggedProduct(const MV& a, bool fa, const MV& b, bool fb) {
     RequireValidIds(a, b);
     MV r;
     K(r, a, fa, b, fb);
@@ -48,295 +76,199 @@ MV FlaggedProduct(const MV& a, bool fa, const MV& b, bool fb) {
 }
 
 template <class MV>
-typename MV::Scalar Sp(const MV& a, const MV& b) {
+typename MV::Scalar PySp(const MV& a, const MV& b) {
     RequireValidIds(a, b);
-    return ScalarProduct(a, b);
+    return ga::ScalarProduct(a, b);
 }
 
-// ---- Involutions, grades, duals, versor product ----
-
 template <class MV>
-MV Rev(const MV& a) {
+MV PyGradeProj(const MV& a, std::uint32_t grade) {
     RequireValidIds(a);
-    return Pruned(GetReverse(a));
+    return Pruned(ga::GetGradeProjection(a, grade));
 }
 
 template <class MV>
-MV Conj(const MV& a) {
+std::vector<unsigned> PyGrades(const MV& a) {
     RequireValidIds(a);
-    return Pruned(GetConjugate(a));
+    return ga::GetGrades(a);
 }
 
 template <class MV>
-MV GradeProj(const MV& a, std::uint32_t grade) {
+bool PyIsGrade(const MV& a, std::uint32_t grade) {
     RequireValidIds(a);
-    return Pruned(GetGradeProjection(a, grade));
-}
-
-template <class MV>
-std::vector<unsigned> Grades(const MV& a) {
-    RequireValidIds(a);
-    return GetGrades(a);
-}
-
-template <class MV>
-bool IsGradeOp(const MV& a, std::uint32_t grade) {
-    RequireValidIds(a);
-    return IsGrade(a, grade);
-}
-
-template <class MV>
-MV Vp(const MV& versor, const MV& b) {
-    RequireValidIds(versor, b);
-    MV r;
-    VersorProduct(r, versor, b);
-    return Pruned(std::move(r));
-}
-
-template <class MV>
-MV Complement(const MV& a) {
-    RequireValidIds(a);
-    return Pruned(GetComplement(a));
-}
-
-template <class MV>
-MV Dual(const MV& a) {
-    RequireValidIds(a);
-    MV r;
-    GetDual(r, a);
-    return Pruned(std::move(r));
-}
-
-template <class MV>
-MV LeftDual(const MV& a) {
-    RequireValidIds(a);
-    MV r;
-    GetLeftDual(r, a);
-    return Pruned(std::move(r));
+    return ga::IsGrade(a, grade);
 }
 
 // ---- Entry-wise arithmetic, norms and tests (any stored id is an entry) ----
 
 template <class MV>
-MV Add(const MV& a, const MV& b) {
+MV PyAdd(const MV& a, const MV& b) {
     return Pruned(a + b);
 }
 
 template <class MV>
-MV Sub(const MV& a, const MV& b) {
+MV PySub(const MV& a, const MV& b) {
     return Pruned(a - b);
 }
 
 template <class MV>
-MV Neg(const MV& a) {
-    return GetNegation(a);
+MV PyNeg(const MV& a) {
+    return ga::GetNegation(a);
 }
 
 template <class MV>
-MV Scale(const MV& a, typename MV::Scalar s) {
-    return Pruned(GetScaled(a, s));
+MV PyScale(const MV& a, typename MV::Scalar s) {
+    return Pruned(ga::GetScaled(a, s));
 }
 
 template <class MV>
-typename MV::Scalar ScalarPart(const MV& a) {
+typename MV::Scalar PyScalarPart(const MV& a) {
     return a.ValueOr0(0);
 }
 
 template <class MV>
-typename MV::Scalar MagnitudeSq(const MV& a) {
+typename MV::Scalar PyMagnitudeSq(const MV& a) {
     return a.SumOfSquares();
 }
 
 template <class MV>
-double Magnitude(const MV& a) {
+double PyMagnitude(const MV& a) {
     return double(a.Magnitude());
 }
 
 template <class MV>
-bool IsZero(const MV& a) {
-    return IsZeroMultivector(a);
+bool PyIsZero(const MV& a) {
+    return ga::IsZeroMultivector(a);
 }
 
 template <class MV>
-bool IsScalar(const MV& a) {
-    return IsScalarMultivector(a);
+bool PyIsScalar(const MV& a) {
+    return ga::IsScalarMultivector(a);
 }
 
 template <class MV>
-MV ProjectToOp(const MV& a, const MV& b) {
-    return Pruned(ProjectTo(a, b));
+MV PyProjectTo(const MV& a, const MV& b) {
+    return Pruned(ga::ProjectTo(a, b));
 }
-
-}  // namespace algebra
-
 
 // ---- Products ----
 
-MVEXT_DEF(gp, &algebra::Product<MV, &Vek::GA::GeometricProduct>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(gp, &PyProduct<MV, &ga::GeometricProduct>, py::arg("a"), py::arg("b"),
                   kIntegerBuild<MV> ? "Geometric product: a * b (integer arithmetic)" : "Geometric product: a * b")
-MVEXT_DEF(op, &algebra::Product<MV, &Vek::GA::OuterProduct>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(op, &PyProduct<MV, &ga::OuterProduct>, py::arg("a"), py::arg("b"),
                   kIntegerBuild<MV> ? "Outer (wedge) product: a ^ b (integer arithmetic)"
                                     : "Outer (wedge) product: a ^ b")
-MVEXT_DEF(ip, &algebra::Product<MV, &Vek::GA::InnerProduct>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(ip, &PyProduct<MV, &ga::InnerProduct>, py::arg("a"), py::arg("b"),
                   kIntegerBuild<MV> ? "Inner product: a | b (integer arithmetic)" : "Inner product: a | b")
-MVEXT_DEF(gp_rev, &algebra::FlaggedProduct<MV, &Vek::GA::GeometricProductRev>, py::arg("a"),
+MVEXT_DEF(gp_rev, &PyFlaggedProduct<MV, &ga::GeometricProductRev>, py::arg("a"),
                   py::arg("rev_a"), py::arg("b"), py::arg("rev_b"),
                   "Geometric product with optional reverse on operands.")
-MVEXT_DEF(gp_conj, &algebra::FlaggedProduct<MV, &Vek::GA::GeometricProductConj>, py::arg("a"),
+MVEXT_DEF(gp_conj, &PyFlaggedProduct<MV, &ga::GeometricProductConj>, py::arg("a"),
                   py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
                   "Geometric product with optional conjugate on operands.")
-MVEXT_DEF(ip_rev, &algebra::FlaggedProduct<MV, &Vek::GA::InnerProductRev>, py::arg("a"), py::arg("rev_a"),
+MVEXT_DEF(ip_rev, &PyFlaggedProduct<MV, &ga::InnerProductRev>, py::arg("a"), py::arg("rev_a"),
                   py::arg("b"), py::arg("rev_b"), "Inner product with optional reverse on operands.")
-MVEXT_DEF(ip_conj, &algebra::FlaggedProduct<MV, &Vek::GA::InnerProductConj>, py::arg("a"),
+MVEXT_DEF(ip_conj, &PyFlaggedProduct<MV, &ga::InnerProductConj>, py::arg("a"),
                   py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
                   "Inner product with optional conjugate on operands.")
-MVEXT_DEF(op_rev, &algebra::FlaggedProduct<MV, &Vek::GA::OuterProductRev>, py::arg("a"), py::arg("rev_a"),
+MVEXT_DEF(op_rev, &PyFlaggedProduct<MV, &ga::OuterProductRev>, py::arg("a"), py::arg("rev_a"),
                   py::arg("b"), py::arg("rev_b"), "Outer product with optional reverse on operands.")
-MVEXT_DEF(op_conj, &algebra::FlaggedProduct<MV, &Vek::GA::OuterProductConj>, py::arg("a"),
+MVEXT_DEF(op_conj, &PyFlaggedProduct<MV, &ga::OuterProductConj>, py::arg("a"),
                   py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
                   "Outer product with optional conjugate on operands.")
-MVEXT_DEF(sp, &algebra::Sp<MV>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(sp, &PySp<MV>, py::arg("a"), py::arg("b"),
                   "Scalar product (scalar part of geometric product).")
 
 // ---- Involutions, grades, duals, versor product ----
 
-MVEXT_DEF(rev, &algebra::Rev<MV>, py::arg("a"),
+MVEXT_DEF(rev, &PyUnary<MV, &ga::GetReverse>, py::arg("a"),
                   "Reverse of a: reverses the order of basis vectors in each blade (negates grades 2, 3 mod 4).")
-MVEXT_DEF(conj, &algebra::Conj<MV>, py::arg("a"),
+MVEXT_DEF(conj, &PyUnary<MV, &ga::GetConjugate>, py::arg("a"),
                   "Clifford conjugate: rev(a) * (-1)^r, where r is the number of negative-metric basis vectors in "
                   "each blade.")
-MVEXT_DEF(grade_proj, &algebra::GradeProj<MV>, py::arg("a"), py::arg("grade"), "Extract grade-k part <A>_k.")
-MVEXT_DEF(grades, &algebra::Grades<MV>, py::arg("a"),
+MVEXT_DEF(grade_proj, &PyGradeProj<MV>, py::arg("a"), py::arg("grade"), "Extract grade-k part <A>_k.")
+MVEXT_DEF(grades, &PyGrades<MV>, py::arg("a"),
                   "Return the list of grades present in this multivector (0..dim), sorted ascending.")
-MVEXT_DEF(is_grade, &algebra::IsGradeOp<MV>, py::arg("a"), py::arg("grade"),
+MVEXT_DEF(is_grade, &PyIsGrade<MV>, py::arg("a"), py::arg("grade"),
                   "Return True if all non-zero blades of the multivector are of the given grade.")
-MVEXT_DEF(vp, &algebra::Vp<MV>, py::arg("versor"), py::arg("b"),
+MVEXT_DEF(vp, &PyProduct<MV, &ga::VersorProduct>, py::arg("versor"), py::arg("b"),
                   "Versor product: versor * b * reverse(versor).")
-MVEXT_DEF(complement, &algebra::Complement<MV>, py::arg("a"),
+MVEXT_DEF(complement, &PyUnary<MV, &ga::GetComplement>, py::arg("a"),
                   "Compute the unsigned complement: blade mask is bitwise XOR with pseudoscalar; "
                   "complement(complement(A))=A for all dimensions and signatures.  This is a purely combinatorial "
                   "operation, NOT the Clifford dual.  Use dual() for the geometrically correct dual.")
-MVEXT_DEF(dual, &algebra::Dual<MV>, py::arg("a"),
+MVEXT_DEF(dual, &PyUnaryKernel<MV, &ga::GetDual>, py::arg("a"),
                   "Compute the signed dual *A = A . I^{-1}. The dual-of-dual may introduce a sign depending on "
                   "dimension and signature.  In G(3,0): *(a^b) = a x b (cross product).")
-MVEXT_DEF(ldual, &algebra::LeftDual<MV>, py::arg("a"),
+MVEXT_DEF(ldual, &PyUnaryKernel<MV, &ga::GetLeftDual>, py::arg("a"),
                   "Compute the left dual I . A (left multiplication by the pseudoscalar, no inverse needed).  In "
                   "G(3,0): I.(a^b) = -(a x b).")
 
 // ---- Arithmetic, norms and tests ----
 
-MVEXT_DEF(add, &algebra::Add<MV>, py::arg("a"), py::arg("b"), "Component-wise addition: a + b.")
-MVEXT_DEF(sub, &algebra::Sub<MV>, py::arg("a"), py::arg("b"), "Component-wise subtraction: a - b.")
-MVEXT_DEF(neg, &algebra::Neg<MV>, py::arg("a"), "Unary negation: -a.")
-MVEXT_DEF(scale, &algebra::Scale<MV>, py::arg("a"), py::arg("s"), "Scalar scaling: s * a.")
-MVEXT_DEF(scalar, &algebra::ScalarPart<MV>, py::arg("a"), "Return the scalar coefficient of a.")
-MVEXT_DEF(magnitude_sq, &algebra::MagnitudeSq<MV>, py::arg("a"), "Return sum of squared coefficients.")
-MVEXT_DEF(magnitude, &algebra::Magnitude<MV>, py::arg("a"), "Return sqrt(sum of squared coefficients).")
-MVEXT_DEF(is_zero, &algebra::IsZero<MV>, py::arg("a"), "Return True if all blades are zero.")
-MVEXT_DEF(is_scalar, &algebra::IsScalar<MV>, py::arg("a"),
+MVEXT_DEF(add, &PyAdd<MV>, py::arg("a"), py::arg("b"), "Component-wise addition: a + b.")
+MVEXT_DEF(sub, &PySub<MV>, py::arg("a"), py::arg("b"), "Component-wise subtraction: a - b.")
+MVEXT_DEF(neg, &PyNeg<MV>, py::arg("a"), "Unary negation: -a.")
+MVEXT_DEF(scale, &PyScale<MV>, py::arg("a"), py::arg("s"), "Scalar scaling: s * a.")
+MVEXT_DEF(scalar, &PyScalarPart<MV>, py::arg("a"), "Return the scalar coefficient of a.")
+MVEXT_DEF(magnitude_sq, &PyMagnitudeSq<MV>, py::arg("a"), "Return sum of squared coefficients.")
+MVEXT_DEF(magnitude, &PyMagnitude<MV>, py::arg("a"), "Return sqrt(sum of squared coefficients).")
+MVEXT_DEF(is_zero, &PyIsZero<MV>, py::arg("a"), "Return True if all blades are zero.")
+MVEXT_DEF(is_scalar, &PyIsScalar<MV>, py::arg("a"),
                   "Return True if only the scalar blade is non-zero.")
-MVEXT_DEF(project_to, &algebra::ProjectToOp<MV>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(project_to, &PyProjectTo<MV>, py::arg("a"), py::arg("b"),
                   "Restrict a to the blade set of b (retain only blades present in b).")
 
 // ---- Blade inverse, projection, rejection, factorization, join, meet ----
 
-namespace blades {
-
 template <class MV>
-MV Inverse(const MV& a) {
-    RequireValidIds(a);
-    return Pruned(Vek::GA::InverseBlade(a));
-}
+using ListOp = void (*)(std::vector<MV>&, const MV&, const std::vector<MV>&);
 
-template <class MV>
-MV PseudoInverse(const MV& a) {
-    RequireValidIds(a);
-    return Pruned(Vek::GA::PseudoInverseBlade(a));
-}
-
-template <class MV>
-MV Project(const MV& a, const MV& n) {
-    RequireValidIds(a, n);
-    return Pruned(Vek::GA::Project(a, n));
-}
-
-template <class MV>
-MV Reject(const MV& a, const MV& n) {
-    RequireValidIds(a, n);
-    return Pruned(Vek::GA::Reject(a, n));
-}
-
-// An empty list gives an empty list whatever n holds, so n is checked only
-// when there is an element. The results stay unpruned.
-template <class MV>
-void RequireValidListIds(const std::vector<MV>& vec_a, const MV& n) {
+// Each element against blade n. An empty list gives an empty list whatever n
+// holds, so n is checked only when there is an element. The results stay
+// unpruned.
+template <class MV, ListOp<MV> Op>
+std::vector<MV> PyBladeList(const std::vector<MV>& vec_a, const MV& n) {
     for (const MV& a : vec_a) RequireValidIds(a);
     if (!vec_a.empty()) RequireValidIds(n);
-}
-
-template <class MV>
-std::vector<MV> ProjectList(const std::vector<MV>& vec_a, const MV& n) {
-    RequireValidListIds(vec_a, n);
     std::vector<MV> out;
-    Vek::GA::Project(out, n, vec_a);
-    return out;
-}
-
-template <class MV>
-std::vector<MV> RejectList(const std::vector<MV>& vec_a, const MV& n) {
-    RequireValidListIds(vec_a, n);
-    std::vector<MV> out;
-    Vek::GA::Reject(out, n, vec_a);
+    Op(out, n, vec_a);
     return out;
 }
 
 // Factors and the versor split come back unpruned.
 template <class MV>
-std::vector<MV> Factorize(const MV& a) {
+std::vector<MV> PyBladeFactorize(const MV& a) {
     RequireValidIds(a);
-    return Vek::GA::FactorizeBlade(a);
+    return ga::FactorizeBlade(a);
 }
 
 template <class MV>
-std::pair<MV, std::vector<MV>> FactorizeVersor(const MV& a) {
+std::pair<MV, std::vector<MV>> PyBladeFactorizeVersor(const MV& a) {
     RequireValidIds(a);
-    return Vek::GA::FactorizeVersor(a);
+    return ga::FactorizeVersor(a);
 }
 
-template <class MV>
-MV Join(const MV& a, const MV& b) {
-    RequireValidIds(a, b);
-    return Pruned(Vek::GA::Join(a, b));
-}
-
-template <class MV>
-MV Meet(const MV& a, const MV& b) {
-    RequireValidIds(a, b);
-    return Pruned(Vek::GA::Meet(a, b));
-}
-
-}  // namespace blades
-
-MVEXT_DEF(blade_inverse, &blades::Inverse<MV>, py::arg("a"),
+MVEXT_DEF(blade_inverse, &PyUnary<MV, &ga::InverseBlade>, py::arg("a"),
                   "Compute the inverse of a blade: A^{-1} = reverse(A) / IP(A, reverse(A)).")
-MVEXT_DEF(blade_pseudo_inverse, &blades::PseudoInverse<MV>, py::arg("a"),
+MVEXT_DEF(blade_pseudo_inverse, &PyUnary<MV, &ga::PseudoInverseBlade>, py::arg("a"),
                   "Compute the pseudo-inverse of a blade: A^{-1} = conjugate(A) / IP(A, conjugate(A)).")
-MVEXT_DEF(blade_factorize, &blades::Factorize<MV>, py::arg("a"),
+MVEXT_DEF(blade_factorize, &PyBladeFactorize<MV>, py::arg("a"),
                   "Factorize a blade into k normalized grade-1 vectors. Returns a list of DynMV.")
-MVEXT_DEF(join, &blades::Join<MV>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(join, &PyBinary<MV, &ga::Join>, py::arg("a"), py::arg("b"),
                   "Compute the join of two blades: the smallest-grade blade that contains both A and B.")
-MVEXT_DEF(meet, &blades::Meet<MV>, py::arg("a"), py::arg("b"),
+MVEXT_DEF(meet, &PyBinary<MV, &ga::Meet>, py::arg("a"), py::arg("b"),
                   "Compute the meet of two blades: the largest-grade blade contained in both A and B.")
-MVEXT_DEF(blade_factorize_versor, &blades::FactorizeVersor<MV>, py::arg("a"),
+MVEXT_DEF(blade_factorize_versor, &PyBladeFactorizeVersor<MV>, py::arg("a"),
                   "Factorize a versor into (scale, [factor_vectors]).")
-MVEXT_DEF(blade_project, &blades::Project<MV>, py::arg("a"), py::arg("n"),
+MVEXT_DEF(blade_project, &PyBinary<MV, &ga::Project>, py::arg("a"), py::arg("n"),
                   "Project a multivector onto a blade N_l: proj_N(A) = (A . N) N^-1, where N^-1 = conj(N) / "
                   "IP(N, conj(N)).")
-MVEXT_DEF(blade_project_vec, &blades::ProjectList<MV>, py::arg("vec_a"), py::arg("n"),
+MVEXT_DEF(blade_project_vec, &PyBladeList<MV, &ga::Project>, py::arg("vec_a"), py::arg("n"),
                   "Project each multivector in vec_a onto blade n.")
-MVEXT_DEF(blade_reject, &blades::Reject<MV>, py::arg("a"), py::arg("n"),
+MVEXT_DEF(blade_reject, &PyBinary<MV, &ga::Reject>, py::arg("a"), py::arg("n"),
                   "Compute the rejection from a blade N_l: rej_N(A) = A - proj_N(A).")
-MVEXT_DEF(blade_reject_vec, &blades::RejectList<MV>, py::arg("vec_a"), py::arg("n"),
+MVEXT_DEF(blade_reject_vec, &PyBladeList<MV, &ga::Reject>, py::arg("vec_a"), py::arg("n"),
                   "Compute the rejection of each multivector in vec_a from blade n.")
 
 }  // namespace mvext

@@ -21,10 +21,10 @@
 namespace mvext {
 
 template <class MV>
-using MaskOf = Vek::GA::CBladeMask<typename MV::Blade>;
+using MaskOf = ga::CBladeMask<typename MV::Blade>;
 
 template <class MV>
-using MatrixOf = Vek::GA::CMatrix<typename MV::Scalar>;
+using MatrixOf = ga::CMatrix<typename MV::Scalar>;
 
 using IdList = std::vector<std::uint32_t>;
 
@@ -42,7 +42,7 @@ py::array_t<typename MV::Scalar> PyToMatrix(const MV& a, const IdList& blade_ids
     // Only the requested ids are read, so stored ids beyond the algebra do no harm.
     const auto mask = MaskFromIdList<MV>(blade_ids);
     MatrixOf<MV> M;
-    Vek::GA::ToMatrix(M, a, mask);
+    ga::ToMatrix(M, a, mask);
     return MatrixToNumpy(M);
 }
 
@@ -52,7 +52,7 @@ template <class MV>
 py::array_t<typename MV::Scalar> PyToMatrixBatch(const MVList<MV>& mvs, const IdList& blade_ids) {
     const auto mask = MaskFromIdList<MV>(blade_ids);
     NumpyTarget<typename MV::Scalar> out;
-    Vek::GA::ToMatrixBatchInto(out, mvs, mask, blade_ids.size());
+    ga::ToMatrixBatchInto(out, mvs, mask, blade_ids.size());
     return std::move(out.array);
 }
 
@@ -65,7 +65,7 @@ MV PyFromMatrix(const NumpyArg<typename MV::Scalar>& arr, const IdList& blade_id
     if (view.shape(0) != 0 && view.shape(1) == 0) throw py::value_error("from_matrix: array has no columns");
     const auto M = NumpyToMatrix(arr, 1);
     MV r;
-    Vek::GA::ToMultivector(r, M, mask);
+    ga::ToMultivector(r, M, mask);
     return Pruned(std::move(r));
 }
 
@@ -75,7 +75,7 @@ std::vector<MV> PyFromMatrixBatch(const NumpyArg<typename MV::Scalar>& arr, cons
     if (std::uint64_t(view.shape(0)) != blade_ids.size())
         throw std::runtime_error("from_matrix_batch: array rows != len(blade_ids)");
     const auto mask = MaskFromIdList<MV>(blade_ids);
-    return Vek::GA::NonzeroColumnsToMultivectors(NumpyToMatrix(arr), mask, std::uint64_t(view.shape(1)));
+    return ga::NonzeroColumnsToMultivectors(NumpyToMatrix(arr), mask, std::uint64_t(view.shape(1)));
 }
 
 template <class MV>
@@ -88,18 +88,18 @@ IdList PyBladeMask(const MV& a, bool only_nonzero) {
 // ---- Product matrices, predictions, inverse ----
 
 // Only "rev" and "conj" select an involution; every other name means none.
-inline Vek::GA::EInvolution InvolutionFromName(const std::string& name) {
-    if (name == "rev") return Vek::GA::EInvolution::Reverse;
-    if (name == "conj") return Vek::GA::EInvolution::Conjugate;
-    return Vek::GA::EInvolution::Identity;
+inline ga::EInvolution InvolutionFromName(const std::string& name) {
+    if (name == "rev") return ga::EInvolution::Reverse;
+    if (name == "conj") return ga::EInvolution::Conjugate;
+    return ga::EInvolution::Identity;
 }
 
 template <class MV>
 using SingleProductMatrix = void (*)(MatrixOf<MV>&, const MV&, const MaskOf<MV>&, const MaskOf<MV>&, bool,
-                                     Vek::GA::EInvolution, Vek::GA::EInvolution);
+                                     ga::EInvolution, ga::EInvolution);
 template <class MV>
 using MaskedProductMatrix = void (*)(MatrixOf<MV>&, const MV&, const MaskOf<MV>&, const MaskOf<MV>&,
-                                     const MaskOf<MV>&, bool, Vek::GA::EInvolution, Vek::GA::EInvolution);
+                                     const MaskOf<MV>&, bool, ga::EInvolution, ga::EInvolution);
 template <class MV>
 using StackedProductMatrix = void (*)(NumpyTarget<typename MV::Scalar>&, const MVList<MV>&, const MaskOf<MV>&,
                                       const MaskOf<MV>&, bool);
@@ -175,7 +175,7 @@ template <class MV>
 MV PyInverse(const MV& a) {
     RequireValidIds(a);
     MV r;
-    if (Vek::GA::Inverse(r, a) != Vek::GA::EInverseStatus::Ok)
+    if (ga::Inverse(r, a) != ga::EInverseStatus::Ok)
         throw std::runtime_error("Multivector is not invertible");
     return Pruned(std::move(r));
 }
@@ -203,7 +203,7 @@ py::array_t<typename MV::Scalar> PyProductTensor(const IdList& a_ids, const IdLi
     RequireValidIdList<MV>(b_ids);
     RequireValidIdList<MV>(c_ids);
     MatrixOf<MV> O;
-    const auto extents = Vek::GA::EvalProductTensor<typename MV::Blade>(O, a_ids, b_ids, c_ids, left_to_right,
+    const auto extents = ga::EvalProductTensor<typename MV::Blade>(O, a_ids, b_ids, c_ids, left_to_right,
                                                                          left_inv, right_inv, c_inv, product);
     return TensorToNumpy(O, extents);
 }
@@ -248,80 +248,80 @@ struct Def<MV, Fn::inv> {
 // Blade-set predictions
 
 MVEXT_DEF(product_blade_mask_gp_a,
-                 &PyPredictFromIds<MV, &Vek::GA::EvalProductBladeMask_GP<typename MV::Blade>>,
+                 &PyPredictFromIds<MV, &ga::EvalProductBladeMask_GP<typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of GP from A-mask and B-mask.")
 MVEXT_DEF(product_blade_mask_ip_a,
-                 &PyPredictFromIds<MV, &Vek::GA::EvalProductBladeMask_IP<typename MV::Blade>>,
+                 &PyPredictFromIds<MV, &ga::EvalProductBladeMask_IP<typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of IP from A-mask and B-mask.")
 MVEXT_DEF(product_blade_mask_op_a,
-                 &PyPredictFromIds<MV, &Vek::GA::EvalProductBladeMask_OP<typename MV::Blade>>,
+                 &PyPredictFromIds<MV, &ga::EvalProductBladeMask_OP<typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of OP from A-mask and B-mask.")
 MVEXT_DEF(product_blade_mask_inv_gp,
-                 &PyPredictInverse<MV, &Vek::GA::EvalProductBladeMaskInv_GP<typename MV::Blade>>,
+                 &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_GP<typename MV::Blade>>,
                  MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A*X=C from A-mask and C-mask.")
 MVEXT_DEF(product_blade_mask_inv_ip,
-                 &PyPredictInverse<MV, &Vek::GA::EvalProductBladeMaskInv_IP<typename MV::Blade>>,
+                 &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_IP<typename MV::Blade>>,
                  MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A|X=C from A-mask and C-mask.")
 MVEXT_DEF(product_blade_mask_inv_op,
-                 &PyPredictInverse<MV, &Vek::GA::EvalProductBladeMaskInv_OP<typename MV::Blade>>,
+                 &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_OP<typename MV::Blade>>,
                  MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A^X=C from A-mask and C-mask.")
 MVEXT_DEF(product_blade_mask_gp,
-                 &PyPredictFromMultivector<MV, &Vek::GA::EvalProductBladeMask_GP<typename MV::Scalar,
+                 &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_GP<typename MV::Scalar,
                                                                                  typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of geometric product A*X (or X*A).")
 MVEXT_DEF(product_blade_mask_ip,
-                 &PyPredictFromMultivector<MV, &Vek::GA::EvalProductBladeMask_IP<typename MV::Scalar,
+                 &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_IP<typename MV::Scalar,
                                                                                  typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of inner product A|X (or X|A).")
 MVEXT_DEF(product_blade_mask_op,
-                 &PyPredictFromMultivector<MV, &Vek::GA::EvalProductBladeMask_OP<typename MV::Scalar,
+                 &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_OP<typename MV::Scalar,
                                                                                  typename MV::Blade>>,
                  MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of outer product A^X (or X^A).")
 
 // Product matrices
 
 MVEXT_DEF(product_matrix_gp,
-                 &PyProductMatrix<MV, &Vek::GA::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
+                 &PyProductMatrix<MV, &ga::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARGS, "Build geometric product matrix M: M*vec(X)=vec(A*X) (or X*A).")
 MVEXT_DEF(product_matrix_ip,
-                 &PyProductMatrix<MV, &Vek::GA::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
+                 &PyProductMatrix<MV, &ga::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARGS, "Build inner product matrix M: M*vec(X)=vec(A|X) (or X|A).")
 MVEXT_DEF(product_matrix_op,
-                 &PyProductMatrix<MV, &Vek::GA::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
+                 &PyProductMatrix<MV, &ga::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARGS, "Build outer product matrix M: M*vec(X)=vec(A^X) (or X^A).")
 MVEXT_DEF(product_matrix_gp_masked,
-                 &PyProductMatrixMasked<MV, &Vek::GA::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
+                 &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
                  "Build geometric product matrix restricting which blades of A participate.")
 MVEXT_DEF(product_matrix_ip_masked,
-                 &PyProductMatrixMasked<MV, &Vek::GA::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
+                 &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
                  "Build inner product matrix restricting which blades of A participate.")
 MVEXT_DEF(product_matrix_op_masked,
-                 &PyProductMatrixMasked<MV, &Vek::GA::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
+                 &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
                  "Build outer product matrix restricting which blades of A participate.")
 MVEXT_DEF(product_matrix_array_gp,
-                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArrayInto_GP<NumpyTarget<typename MV::Scalar>,
+                 &PyProductMatrixArray<MV, &ga::EvalProductMatrixArrayInto_GP<NumpyTarget<typename MV::Scalar>,
                                                                                    MVList<MV>, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked geometric product matrix from list of MVs.")
 MVEXT_DEF(product_matrix_array_ip,
-                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArrayInto_IP<NumpyTarget<typename MV::Scalar>,
+                 &PyProductMatrixArray<MV, &ga::EvalProductMatrixArrayInto_IP<NumpyTarget<typename MV::Scalar>,
                                                                                    MVList<MV>, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked inner product matrix from list of MVs.")
 MVEXT_DEF(product_matrix_array_op,
-                 &PyProductMatrixArray<MV, &Vek::GA::EvalProductMatrixArrayInto_OP<NumpyTarget<typename MV::Scalar>,
+                 &PyProductMatrixArray<MV, &ga::EvalProductMatrixArrayInto_OP<NumpyTarget<typename MV::Scalar>,
                                                                                    MVList<MV>, typename MV::Blade>>,
                  MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked outer product matrix from list of MVs.")
 
 // Involution matrices and product tensors (one operation under three names)
 
 MVEXT_DEF(product_matrix_rev,
-                 &PyInvolutionMatrix<MV, &Vek::GA::EvalProductMatrix_Reverse<typename MV::Blade, typename MV::Scalar>>,
+                 &PyInvolutionMatrix<MV, &ga::EvalProductMatrix_Reverse<typename MV::Blade, typename MV::Scalar>>,
                  py::arg("mask_ids"), "Build diagonal reverse product matrix: M[i,i] = +-1 by grade.")
 MVEXT_DEF(product_matrix_conj,
                  &PyInvolutionMatrix<MV,
-                                     &Vek::GA::EvalProductMatrix_Conjugate<typename MV::Blade, typename MV::Scalar>>,
+                                     &ga::EvalProductMatrix_Conjugate<typename MV::Blade, typename MV::Scalar>>,
                  py::arg("mask_ids"), "Build diagonal conjugate product matrix: M[i,i] = +-1 by grade and signature.")
 
 #define MVEXT_PRODUCT_TENSOR_ARGS(product)                                                                 \

@@ -22,8 +22,6 @@
 
 namespace mvext {
 
-namespace modular {
-
 // A modulus arrives as an unsigned 32-bit value; 0 would divide by zero.
 inline std::int64_t Modulus(std::uint32_t value, const char* name) {
     if (value == 0) throw py::value_error(std::string(name) + " must be at least 1, got 0");
@@ -31,17 +29,17 @@ inline std::int64_t Modulus(std::uint32_t value, const char* name) {
 }
 
 template <class MV>
-MV GpMod(const MV& a, const MV& b, std::uint32_t mod) {
+MV PyGpMod(const MV& a, const MV& b, std::uint32_t mod) {
     const std::int64_t m = Modulus(mod, "mod");
     RequireValidIds(a, b);
     MV r;
-    Vek::GA::GeometricProductMod(r, a, b, m, m);
+    ga::GeometricProductMod(r, a, b, m, m);
     return Pruned(std::move(r));
 }
 
 // The plain kernels: the modulus is checked and left to the caller to apply.
 template <class MV, void (*Kernel)(MV&, const MV&, const MV&)>
-MV PlainMod(const MV& a, const MV& b, std::uint32_t mod) {
+MV PyPlainMod(const MV& a, const MV& b, std::uint32_t mod) {
     Modulus(mod, "mod");
     RequireValidIds(a, b);
     MV r;
@@ -51,51 +49,49 @@ MV PlainMod(const MV& a, const MV& b, std::uint32_t mod) {
 
 // Entry-wise: stored ids beyond the algebra are ordinary entries here.
 template <class MV>
-MV Reduce(const MV& a, std::uint32_t mod) {
-    return Pruned(Vek::GA::ReduceCoefficients(a, Modulus(mod, "mod")));
+MV PyReduce(const MV& a, std::uint32_t mod) {
+    return Pruned(ga::ReduceCoefficients(a, Modulus(mod, "mod")));
 }
 
 template <class MV>
-MV InverseMod(const MV& a, std::uint32_t mod) {
+MV PyInverseMod(const MV& a, std::uint32_t mod) {
     const std::int64_t m = Modulus(mod, "mod");
     RequireValidIds(a);
     MV r;
-    if (Vek::GA::Inverse(r, a, m) != Vek::GA::EInverseStatus::Ok)
+    if (ga::Inverse(r, a, m) != ga::EInverseStatus::Ok)
         throw std::runtime_error("Multivector is not invertible modulo " + std::to_string(mod));
     return Pruned(std::move(r));
 }
 
 template <class MV>
-MV SolveMod(const MV& wA, const MV& wY, const std::vector<std::uint32_t>& col_ids,
+MV PySolveMod(const MV& wA, const MV& wY, const std::vector<std::uint32_t>& col_ids,
             const std::vector<std::uint32_t>& row_ids, std::uint32_t modulus) {
-    using Mask = Vek::GA::CBladeMask<typename MV::Blade>;
+    using Mask = ga::CBladeMask<typename MV::Blade>;
     const std::int64_t m = Modulus(modulus, "modulus");
     RequireValidIds(wA, wY);
     RequireValidIdList<MV>(col_ids);
     RequireValidIdList<MV>(row_ids);
     MV x;
-    switch (Vek::GA::SolveMod(x, wA, wY, Mask::FromIds(col_ids), Mask::FromIds(row_ids), m)) {
-        case Vek::GA::ESolveModStatus::Ok: break;
-        case Vek::GA::ESolveModStatus::NoUniqueSolution:
+    switch (ga::SolveMod(x, wA, wY, Mask::FromIds(col_ids), Mask::FromIds(row_ids), m)) {
+        case ga::ESolveModStatus::Ok: break;
+        case ga::ESolveModStatus::NoUniqueSolution:
             throw std::runtime_error("solve_mod: system has no unique solution");
-        case Vek::GA::ESolveModStatus::BackSubstitutionFailed:
+        case ga::ESolveModStatus::BackSubstitutionFailed:
             throw std::runtime_error("solve_mod: back-substitution failed");
     }
     return Pruned(std::move(x));
 }
 
-}  // namespace modular
-
 // Rows of the integer build only; the table registers them nowhere else.
 
-MVEXT_DEF(gp_mod, &modular::GpMod<MV>, py::arg("a"), py::arg("b"), py::arg("mod"), "Geometric product modulo mod")
-MVEXT_DEF(op_mod, &modular::PlainMod<MV, &Vek::GA::OuterProduct>,
+MVEXT_DEF(gp_mod, &PyGpMod<MV>, py::arg("a"), py::arg("b"), py::arg("mod"), "Geometric product modulo mod")
+MVEXT_DEF(op_mod, &PyPlainMod<MV, &ga::OuterProduct>,
           py::arg("a"), py::arg("b"), py::arg("mod"), "Outer product (mod applied post-hoc via Python)")
-MVEXT_DEF(ip_mod, &modular::PlainMod<MV, &Vek::GA::InnerProduct>,
+MVEXT_DEF(ip_mod, &PyPlainMod<MV, &ga::InnerProduct>,
           py::arg("a"), py::arg("b"), py::arg("mod"), "Inner product (mod applied post-hoc via Python)")
-MVEXT_DEF(reduce, &modular::Reduce<MV>, py::arg("a"), py::arg("mod"),
+MVEXT_DEF(reduce, &PyReduce<MV>, py::arg("a"), py::arg("mod"),
           "Apply half-space modular reduction: map all coefficients into [-mod/2, mod/2].")
-MVEXT_DEF(solve_mod, &modular::SolveMod<MV>, py::arg("wA"), py::arg("wY"), py::arg("col_ids"), py::arg("row_ids"),
+MVEXT_DEF(solve_mod, &PySolveMod<MV>, py::arg("wA"), py::arg("wY"), py::arg("col_ids"), py::arg("row_ids"),
           py::arg("modulus"), "Solve A*X = Y modulo modulus using Gaussian elimination.")
 
 // The integer build's inv takes a modulus; the double builds' one is in bind_matrix.h.
@@ -104,7 +100,7 @@ template <class MV>
 struct Def<MV, Fn::inv> {
     static constexpr bool kBuilt = true;
     static void Register(py::module_& m) {
-        m.def("inv", &modular::InverseMod<MV>, py::arg("a"), py::arg("mod"), "Multiplicative inverse modulo mod");
+        m.def("inv", &PyInverseMod<MV>, py::arg("a"), py::arg("mod"), "Multiplicative inverse modulo mod");
     }
 };
 

@@ -12,8 +12,6 @@
 
 namespace mvext {
 
-namespace py = pybind11;
-
 template <class MV>
 void RegisterDynMV(py::module_& m) {
     using T = typename MV::Scalar;

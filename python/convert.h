@@ -1,16 +1,18 @@
 #pragma once
-// Argument checks shared by the Python-facing operations.
+// The Python boundary shared by every binding source: the DynMV caster, the
+// list and mapping arguments, the blade id checks and the pruning of results.
 
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "ga/errors.h"
 #include "ga/multivector.h"
+#include "names.h"
 
 namespace mvext {
 
@@ -108,8 +110,6 @@ private:
 
 namespace mvext {
 
-namespace py = pybind11;
-
 // A Python sequence of one build's DynMV objects, taken by reference: the
 // elements are checked when the argument is loaded (as a list of DynMV would
 // be) and later read in place, never copied. It holds the list or tuple it
@@ -148,8 +148,7 @@ struct CoefficientMapping {
 
 template <class MV>
 [[noreturn]] void RaiseInvalidId(std::uint32_t id) {
-    throw py::value_error("blade id " + std::to_string(id) + " is outside the valid range 0.." +
-                          std::to_string(MV::Blade::AlgebraDim - 1));
+    throw py::value_error(ga::BladeIdOutOfRangeText(id, MV::Blade::AlgebraDim));
 }
 
 // The blade rules are defined for ids below ALGEBRA_DIM only; `set` and
@@ -178,14 +177,14 @@ void RequireValidIdList(const std::vector<std::uint32_t>& ids) {
 // Multivector results reach Python pruned with their own precision. A
 // temporary is pruned in place and moved once.
 template <class T, class B>
-Vek::GA::CDynamicMultivector<T, B> Pruned(Vek::GA::CDynamicMultivector<T, B>&& r) {
+ga::CDynamicMultivector<T, B> Pruned(ga::CDynamicMultivector<T, B>&& r) {
     r.Prune();
     return std::move(r);
 }
 
 template <class T, class B>
-Vek::GA::CDynamicMultivector<T, B> Pruned(const Vek::GA::CDynamicMultivector<T, B>& r) {
-    Vek::GA::CDynamicMultivector<T, B> copy(r);
+ga::CDynamicMultivector<T, B> Pruned(const ga::CDynamicMultivector<T, B>& r) {
+    ga::CDynamicMultivector<T, B> copy(r);
     copy.Prune();
     return copy;
 }

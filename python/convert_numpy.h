@@ -11,10 +11,9 @@
 #include <stdexcept>
 
 #include "ga/matrix/matrix.h"
+#include "names.h"
 
 namespace mvext {
-
-namespace py = pybind11;
 
 // An array argument of the build's dtype: anything NumPy can cast is taken
 // (forced casting), in its own memory layout.
@@ -24,7 +23,7 @@ using NumpyArg = py::array_t<T, py::array::forcecast>;
 // New row-major, contiguous array owning a copy of M's view (a transposed view
 // is written out transposed); shape (0, 0) for an empty M.
 template <class T>
-py::array_t<T> MatrixToNumpy(const Vek::GA::CMatrix<T>& M) {
+py::array_t<T> MatrixToNumpy(const ga::CMatrix<T>& M) {
     const auto rows = static_cast<py::ssize_t>(M.Rows());
     const auto cols = static_cast<py::ssize_t>(M.Cols());
     py::array_t<T> out({rows, cols});
@@ -38,7 +37,7 @@ py::array_t<T> MatrixToNumpy(const Vek::GA::CMatrix<T>& M) {
 // An empty O keeps no extents, so `extents` gives the shape; they must match a
 // non-empty O.
 template <class T>
-py::array_t<T> TensorToNumpy(const Vek::GA::CMatrix<T>& O, const std::array<std::uint32_t, 3>& extents) {
+py::array_t<T> TensorToNumpy(const ga::CMatrix<T>& O, const std::array<std::uint32_t, 3>& extents) {
     const std::uint64_t count = std::uint64_t(extents[0]) * extents[1] * extents[2];
     if (count != O.count || (O.count != 0 && (O.ndim != 3 || O.dims[0] != extents[0] || O.dims[1] != extents[1] ||
                                               O.dims[2] != extents[2])))
@@ -80,9 +79,9 @@ auto Unchecked2(const NumpyArg<T>& arr) {
 
 // The first `cols` columns of a two-axis array, read through its strides.
 template <class T>
-Vek::GA::CMatrix<T> NumpyToMatrix(const NumpyArg<T>& arr, std::uint64_t cols) {
+ga::CMatrix<T> NumpyToMatrix(const NumpyArg<T>& arr, std::uint64_t cols) {
     const auto view = Unchecked2(arr);
-    Vek::GA::CMatrix<T> M;
+    ga::CMatrix<T> M;
     M.SetSize(std::uint64_t(view.shape(0)), std::min(cols, std::uint64_t(view.shape(1))));
     for (py::ssize_t i = 0; i < py::ssize_t(M.Rows()); ++i)
         for (py::ssize_t j = 0; j < py::ssize_t(M.Cols()); ++j) M.At(std::uint64_t(i), std::uint64_t(j)) = view(i, j);
@@ -90,7 +89,7 @@ Vek::GA::CMatrix<T> NumpyToMatrix(const NumpyArg<T>& arr, std::uint64_t cols) {
 }
 
 template <class T>
-Vek::GA::CMatrix<T> NumpyToMatrix(const NumpyArg<T>& arr) {
+ga::CMatrix<T> NumpyToMatrix(const NumpyArg<T>& arr) {
     return NumpyToMatrix(arr, std::uint64_t(Unchecked2(arr).shape(1)));
 }
 

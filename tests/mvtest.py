@@ -5,6 +5,8 @@ import importlib
 import math
 import random
 
+import numpy as np
+
 MODULE_NAMES = ["mvext_e4m0_real", "mvext_e4m8_real", "mvext_e3m0_real", "mvext_e3m0_whole"]
 REAL_MODULE_NAMES = MODULE_NAMES[:3]
 
@@ -15,6 +17,31 @@ def load(name):
 
 def is_integer_build(mod):
     return mod.__name__.endswith("_whole")
+
+
+# Which builds a case of a table applies to.
+def every(mod):
+    return True
+
+
+def real(mod):
+    return not is_integer_build(mod)
+
+
+def mask8(mod):
+    return mod.SIGNATURE == 8
+
+
+def dtype_of(mod):
+    return np.int64 if is_integer_build(mod) else np.float64
+
+
+def check_new_array(mod, arr, shape):
+    """A fresh, owned, writeable C-contiguous array of the build's dtype."""
+    assert isinstance(arr, np.ndarray)
+    assert arr.shape == shape
+    assert arr.dtype == dtype_of(mod)
+    assert arr.flags["C_CONTIGUOUS"] and arr.flags["OWNDATA"] and arr.flags["WRITEABLE"]
 
 
 def mv(mod, coeffs=None):

@@ -6,7 +6,7 @@ import math
 import pytest
 
 import mvtest
-from mvtest import close, mv, ref_product
+from mvtest import close, every, mask8, mv, real, ref_product
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 
@@ -26,18 +26,6 @@ PROJ_U = ("ProjectUnsafe", 887, "Error computing blade projection")
 PROJ_L = ("Project", 1046, "Error computing blade projection")
 REJ = ("Reject", 1148, "Error computing blade rejection")
 REJ_L = ("Reject", 1180, "Error computing blade rejection")
-
-
-def every(mod):
-    return True
-
-
-def mask8(mod):
-    return mod.SIGNATURE == 8
-
-
-def real(mod):
-    return not mvtest.is_integer_build(mod)
 
 
 def call(mod, fn, *dicts):

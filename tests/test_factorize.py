@@ -5,7 +5,7 @@ import math
 import pytest
 
 import mvtest
-from mvtest import close, mv, ref_product
+from mvtest import close, every, mask8, mv, real, ref_product
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 R2 = 0.7071067811865475  # 1 / sqrt(2) as one division gives it
@@ -31,20 +31,8 @@ VERSOR = ("FactorizeVersor", 806, "Error factorizing versor")
 DIVIDE = ("operator/", 1255, "Error evaluating division of multivector by scalar")
 
 
-def every(mod):
-    return True
-
-
-def real(mod):
-    return not mvtest.is_integer_build(mod)
-
-
 def dim4(mod):
     return mod.VECTOR_SPACE_DIM == 4
-
-
-def mask8(mod):
-    return mod.SIGNATURE == 8
 
 
 whole = mvtest.is_integer_build

@@ -158,8 +158,7 @@ def split_head(fn):
 def test_attribute_order(whole):
     attrs = [k for k in vars(whole) if not (k.startswith("__") and k.endswith("__"))]
     assert attrs[:5] == ["VECTOR_SPACE_DIM", "ALGEBRA_DIM", "SIGNATURE", "PSEUDOSCALAR_ID", "DynMV"]
-    # Functions still being built elsewhere are simply absent; the rest keep the order.
-    assert attrs[5:] == [n for n in FUNCTIONS if hasattr(whole, n)]
+    assert attrs[5:] == list(FUNCTIONS)
     methods = [k for k in vars(whole.DynMV) if k in METHODS]
     assert methods == list(METHODS)
 
@@ -172,8 +171,6 @@ def test_method_signatures_without_docstrings(whole, name):
 
 @pytest.mark.parametrize("name", FUNCTIONS)
 def test_function_signature(whole, name):
-    if not hasattr(whole, name):
-        pytest.skip(f"{name} is not bound in this module yet")
     fn = getattr(whole, name)
     args, doc = FUNCTIONS[name]
     names, defaults, text = mvtest.signature(fn)

@@ -6,7 +6,7 @@ import math
 import pytest
 
 import mvtest
-from mvtest import close, mv, random_coeffs, random_mv, ref_conjugate, ref_product, ref_reverse
+from mvtest import close, every, mask8, mv, random_coeffs, random_mv, ref_conjugate, ref_product, ref_reverse
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 
@@ -31,14 +31,6 @@ def dim4(mod):
 
 def dim3(mod):
     return mod.VECTOR_SPACE_DIM == 3
-
-
-def mask8(mod):
-    return mod.SIGNATURE == 8
-
-
-def every(mod):
-    return True
 
 
 CASES = [

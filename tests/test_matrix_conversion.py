@@ -5,18 +5,7 @@ import math
 import numpy as np
 import pytest
 
-from mvtest import MODULE_NAMES, is_integer_build, load, mv, random_mv, rng, signature
-
-
-def dtype_of(mod):
-    return np.int64 if is_integer_build(mod) else np.float64
-
-
-def check_new_array(mod, arr, shape):
-    assert isinstance(arr, np.ndarray)
-    assert arr.shape == shape
-    assert arr.dtype == dtype_of(mod)
-    assert arr.flags["C_CONTIGUOUS"] and arr.flags["OWNDATA"] and arr.flags["WRITEABLE"]
+from mvtest import MODULE_NAMES, check_new_array, dtype_of, is_integer_build, load, mv, random_mv, rng, signature
 
 
 def test_to_matrix_takes_distinct_ids_in_ascending_order(mod):

@@ -58,7 +58,7 @@ def test_attribute_order(mod):
     functions = attrs[5:]
     order = WHOLE_ORDER if mvtest.is_integer_build(mod) else REAL_ORDER
     assert set(functions) <= set(order), set(functions) - set(order)
-    assert functions == [f for f in order if f in functions]
+    assert functions == order, set(order) - set(functions)
     for f in functions:
         assert getattr(mod, f).__doc__.strip(), f
 
@@ -81,9 +81,8 @@ def test_all_four_in_one_interpreter_have_distinct_classes():
     a = mods[0].DynMV()
     with pytest.raises(TypeError):
         mods[2].DynMV.set(a, 1, 1.0)
-    if hasattr(mods[2], "gp"):
-        with pytest.raises(TypeError):
-            mods[2].gp(a, a)
+    with pytest.raises(TypeError):
+        mods[2].gp(a, a)
 
 
 def test_class_settings(mod):
@@ -103,8 +102,7 @@ def test_class_settings(mod):
     s.set(3, 1)
     assert s.first() == 3 and isinstance(s, mod.DynMV)
     s.note = "subclasses have a dictionary"
-    if hasattr(mod, "gp"):
-        assert mod.gp(s, s).blade_count() >= 1
+    assert mod.gp(s, s).blade_count() >= 1
 
 
 def other_interpreters():

@@ -148,9 +148,13 @@ def test_uninitialised_instance_is_refused(mod):
 
     for cls in (mod.DynMV, Sub):
         raw = cls.__new__(cls)
-        calls = [lambda: raw.to_dict(), lambda: raw.set(1, 1), lambda: raw.prune(), lambda: mod.neg(raw)]
-        if hasattr(mod, "gp"):
-            calls.append(lambda: mod.gp(mvtest.mv(mod, {1: 1}), raw))
+        calls = [
+            lambda: raw.to_dict(),
+            lambda: raw.set(1, 1),
+            lambda: raw.prune(),
+            lambda: mod.neg(raw),
+            lambda: mod.gp(mvtest.mv(mod, {1: 1}), raw),
+        ]
         for call in calls:
             with pytest.raises(ValueError, match=r"^DynMV object is not initialised: DynMV.__init__\(\) was not called$"):
                 call()

@@ -89,14 +89,11 @@ def test_forward_covers_actual_products(mod, kind):
     """Every blade a product of random coefficients produces is predicted;
     in the double builds nothing more (no accidental cancellation)."""
     r = mvtest.rng(7)
-    product = getattr(mod, kind, None)
+    product = getattr(mod, kind)
     for _ in range(40):
         A = mvtest.random_coeffs(mod, r, r.randint(1, mod.ALGEBRA_DIM))
         X = mvtest.random_coeffs(mod, r, r.randint(1, mod.ALGEBRA_DIM))
-        if product is not None:
-            produced = set(product(mv(mod, A), mv(mod, X)).to_dict())
-        else:
-            produced = {k for k, v in mvtest.ref_product(kind, A, X, mod.SIGNATURE).items() if v != 0}
+        produced = set(product(mv(mod, A), mv(mod, X)).to_dict())
         predicted = forward(mod, kind, sorted(A), sorted(X))
         assert produced <= set(predicted)
         assert getattr(mod, f"product_blade_mask_{kind}")(mv(mod, A), sorted(X)) == predicted

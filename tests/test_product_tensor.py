@@ -6,21 +6,10 @@ import numpy as np
 import pytest
 
 import mvtest
-from mvtest import is_integer_build, mv
+from mvtest import check_new_array, dtype_of, is_integer_build, mv
 
 KINDS = ["gp", "ip", "op"]
 INVOLUTIONS = ["id", "rev", "conj"]
-
-
-def dtype_of(mod):
-    return np.int64 if is_integer_build(mod) else np.float64
-
-
-def check_new_array(mod, arr, shape):
-    assert isinstance(arr, np.ndarray)
-    assert arr.shape == shape
-    assert arr.dtype == dtype_of(mod)
-    assert arr.flags["C_CONTIGUOUS"] and arr.flags["OWNDATA"] and arr.flags["WRITEABLE"]
 
 
 def involute(mod, x, name):

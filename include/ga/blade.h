@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "ga/bits.h"
+#include "ga/product_rules.h"
 
 namespace Vek::GA {
 
@@ -60,24 +61,14 @@ public:
         return IsValid(id) ? int((kLeftDualBits >> id) & 1u) : CountedLeftDualSign(id);
     }
 
-    // Inner product of basis blades without scalar terms.
+    // The inner (no scalar terms) and outer product of two basis blades, by
+    // the pair rules of product_rules.h.
     static constexpr bool InnerProductBlade(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        if (a == 0 || b == 0) return false;
-        const std::uint32_t common = a & b;
-        if (common != a && common != b) return false;
-        id = a ^ b;
-        sign = ReorderSign(a, b) ^ MetricSign(a, b);
-        return true;
+        return detail::InnerPair::Apply<CBlade>(sign, id, a, b);
     }
 
     static constexpr bool OuterProductBlade(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        if ((a & b) != 0) {
-            id = 0;
-            return false;
-        }
-        id = a ^ b;
-        sign = ReorderSign(a, b);
-        return true;
+        return detail::OuterPair::Apply<CBlade>(sign, id, a, b);
     }
 
     // Bit j set when an odd number of the bits of a above j are set.

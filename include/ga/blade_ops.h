@@ -67,24 +67,13 @@ CDynamicMultivector<T, B> ProjectUnsafe(const CDynamicMultivector<T, B>& a, cons
 template <class T, class B>
 CDynamicMultivector<T, B> Project(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& n) {
     return Wrapped(ErrorSites::Project, [&] {
-        // Grade of N, or none when every entry counts as zero.
-        const auto gradeOfN = [&]() -> std::optional<unsigned> {
-            std::optional<unsigned> t;
-            for (const auto& [id, c] : n.coefficients) {
-                if (n.IsZero(c)) continue;
-                if (!t)
-                    t = B::Grade(id);
-                else if (B::Grade(id) != *t)
-                    Fail(ErrorSites::ProjectGradeN);
-            }
-            return t;
-        };
         const auto checkGradesOfA = [&](unsigned t) {
             for (const auto& [id, c] : a.coefficients)
                 if (!a.IsZero(c) && (id == 0 || B::Grade(id) > t)) Fail(ErrorSites::ProjectGradeA);
         };
 
-        const std::optional<unsigned> t = gradeOfN();
+        // Grade of N, or none when every entry counts as zero.
+        const std::optional<unsigned> t = detail::SingleGrade(n, ErrorSites::ProjectGradeN);
         if (!t) {
             CDynamicMultivector<T, B> zero;
             zero.precision = a.precision;

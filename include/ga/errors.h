@@ -5,6 +5,7 @@
 // Every site that can appear in a text is listed in ErrorSites below; the line
 // numbers are part of the published texts and never come from __LINE__.
 
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,12 @@ inline std::string MakeErrorText(const char* function, unsigned line, const char
 
 inline std::string MakeErrorText(const ErrorSite& site) {
     return MakeErrorText(site.function, site.line, site.message);
+}
+
+// Text for an id that names no blade of an algebra with algebraDim blades
+// (the blade masks and the Python argument checks both raise it).
+inline std::string BladeIdOutOfRangeText(std::uint32_t id, std::uint32_t algebraDim) {
+    return "blade id " + std::to_string(id) + " is outside the valid range 0.." + std::to_string(algebraDim - 1);
 }
 
 // A direct failure at `site`.

@@ -14,7 +14,7 @@
 #include "ga/multivector.h"
 #include "ga/precision.h"
 #include "ga/products.h"
-#include "ga/scalar.h"
+#include "ga/scalar_arith.h"
 
 namespace Vek::GA {
 
@@ -120,18 +120,7 @@ std::vector<CDynamicMultivector<T, B>> FactorizeBlade(const CDynamicMultivector<
         const T p = a.precision;
 
         // Grade of the entries that do not count as zero; 0 when there are none.
-        const auto commonGrade = [&] {
-            std::optional<unsigned> g;
-            for (const auto& [id, c] : a.coefficients) {
-                if (a.IsZero(c)) continue;
-                if (!g)
-                    g = B::Grade(id);
-                else if (B::Grade(id) != *g)
-                    Fail(ErrorSites::FactorizeGrade);
-            }
-            return g.value_or(0u);
-        };
-        const unsigned g = commonGrade();
+        const unsigned g = detail::SingleGrade(a, ErrorSites::FactorizeGrade).value_or(0u);
         if (g == 0) Fail(ErrorSites::FactorizeScalar);
 
         std::vector<MV> factors;

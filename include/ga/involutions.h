@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ga/errors.h"
 #include "ga/multivector.h"
 #include "ga/products.h"
-#include "ga/scalar.h"
+#include "ga/scalar_arith.h"
 
 namespace Vek::GA {
 
@@ -89,6 +90,23 @@ bool IsGrade(const CDynamicMultivector<T, B>& a, unsigned k) {
         if (!a.IsZero(c) && B::Grade(id) != k) return false;
     return true;
 }
+
+namespace detail {
+// The one grade of the entries that do not count as zero, none when there
+// are no such entries; entries of two grades fail at `mixed`.
+template <class T, class B>
+std::optional<unsigned> SingleGrade(const CDynamicMultivector<T, B>& a, const ErrorSite& mixed) {
+    std::optional<unsigned> g;
+    for (const auto& [id, c] : a.coefficients) {
+        if (a.IsZero(c)) continue;
+        if (!g)
+            g = B::Grade(id);
+        else if (B::Grade(id) != *g)
+            Fail(mixed);
+    }
+    return g;
+}
+}  // namespace detail
 
 // A I^-1, written into result (a different object from a).
 template <class T, class B>

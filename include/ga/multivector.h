@@ -9,14 +9,16 @@
 #include "ga/coefficient_map.h"
 #include "ga/errors.h"
 #include "ga/precision.h"
-#include "ga/scalar.h"
+#include "ga/scalar_arith.h"
 
 namespace Vek::GA {
 
-// Algorithms use only the ordered-map interface (find, emplace/insert, erase,
-// ascending iteration), so the container can be swapped here. The flat map
-// holds a whole multivector of the algebra without allocating; any insertion
-// invalidates its iterators and references, so none is kept across one.
+// The flat map holds a whole multivector of the algebra without allocating;
+// any insertion invalidates its iterators and references, so none is kept
+// across one. Most algorithms use only the ordered-map interface, but the
+// product kernels (products.h) and the involutions (involutions.h) also rely
+// on its contiguous storage: assign_ascending and random-access iterators.
+// Another container must offer those too.
 template <class T, std::uint32_t AlgebraDim>
 using CoefficientMap = CFlatCoefficientMap<T, AlgebraDim>;
 

@@ -19,66 +19,12 @@
 #include "ga/detail/product_lanes.h"
 #include "ga/multivector.h"
 #include "ga/precision.h"
-#include "ga/scalar.h"
+#include "ga/product_rules.h"
+#include "ga/scalar_arith.h"
 
 namespace Vek::GA {
 
 namespace detail {
-
-// Pair rules: whether e_a e_b gives a term, and its blade and sign.
-struct GeometricPair {
-    static constexpr bool Passes(std::uint32_t, std::uint32_t) { return true; }
-
-    template <class Blade>
-    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        id = a ^ b;
-        sign = Blade::ReorderSign(a, b) ^ Blade::MetricSign(a, b);
-        return true;
-    }
-};
-
-struct InnerPair {
-    static constexpr bool Passes(std::uint32_t a, std::uint32_t b) {
-        const std::uint32_t common = a & b;
-        return a != 0 && b != 0 && (common == a || common == b);
-    }
-
-    template <class Blade>
-    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return Blade::InnerProductBlade(sign, id, a, b);
-    }
-};
-
-struct OuterPair {
-    static constexpr bool Passes(std::uint32_t a, std::uint32_t b) { return (a & b) == 0; }
-
-    template <class Blade>
-    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return Blade::OuterProductBlade(sign, id, a, b);
-    }
-};
-
-// Involutions that the flags of a kernel may apply to its operands.
-struct NoInvolution {
-    template <class Blade>
-    static int Sign(std::uint32_t) {
-        return 0;
-    }
-};
-
-struct ReverseInvolution {
-    template <class Blade>
-    static int Sign(std::uint32_t id) {
-        return Blade::ReverseSign(id);
-    }
-};
-
-struct ConjugateInvolution {
-    template <class Blade>
-    static int Sign(std::uint32_t id) {
-        return Blade::ConjugateSign(id);
-    }
-};
 
 // The result while a kernel adds terms into it: a dense array over the blades
 // of the algebra with a bit per stored blade, and a map for ids beyond the
@@ -308,7 +254,7 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
 // Every result blade receives its terms in the order of the outer loop, so
 // the inner loop may run over the blades in any order (the lane form runs
 // over all of them at once).
-template <class Pair, class Inv, class T, class B>
+template <class Pair, EInvolution Inv, class T, class B>
 void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool fa,
              const CDynamicMultivector<T, B>& b, bool fb) {
     CTermSink<T, B> sink(result);
@@ -325,7 +271,7 @@ void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>&
     const CDynamicMultivector<T, B>& inner = outerIsA ? b : a;
     const bool involuteOuter = outerIsA ? fa : !fa;
     const bool broadcastFirst = fb && !fa;
-    constexpr auto involution = [](std::uint32_t id) { return Inv::template Sign<B>(id); };
+    constexpr auto involution = [](std::uint32_t id) { return InvolutionSign<B>(Inv, id); };
 
     bool done = false;
     if (HasOnlyBlades(a) && HasOnlyBlades(b)) {
@@ -388,55 +334,55 @@ void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>&
 template <class T, class B>
 void GeometricProduct(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a,
                       const CDynamicMultivector<T, B>& b) {
-    detail::Product<detail::GeometricPair, detail::NoInvolution>(result, a, false, b, false);
+    detail::Product<detail::GeometricPair, EInvolution::Identity>(result, a, false, b, false);
 }
 
 template <class T, class B>
 void InnerProduct(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a,
                   const CDynamicMultivector<T, B>& b) {
-    detail::Product<detail::InnerPair, detail::NoInvolution>(result, a, false, b, false);
+    detail::Product<detail::InnerPair, EInvolution::Identity>(result, a, false, b, false);
 }
 
 template <class T, class B>
 void OuterProduct(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a,
                   const CDynamicMultivector<T, B>& b) {
-    detail::Product<detail::OuterPair, detail::NoInvolution>(result, a, false, b, false);
+    detail::Product<detail::OuterPair, EInvolution::Identity>(result, a, false, b, false);
 }
 
 template <class T, class B>
 void GeometricProductRev(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool revA,
                          const CDynamicMultivector<T, B>& b, bool revB) {
-    detail::Product<detail::GeometricPair, detail::ReverseInvolution>(result, a, revA, b, revB);
+    detail::Product<detail::GeometricPair, EInvolution::Reverse>(result, a, revA, b, revB);
 }
 
 template <class T, class B>
 void InnerProductRev(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool revA,
                      const CDynamicMultivector<T, B>& b, bool revB) {
-    detail::Product<detail::InnerPair, detail::ReverseInvolution>(result, a, revA, b, revB);
+    detail::Product<detail::InnerPair, EInvolution::Reverse>(result, a, revA, b, revB);
 }
 
 template <class T, class B>
 void OuterProductRev(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool revA,
                      const CDynamicMultivector<T, B>& b, bool revB) {
-    detail::Product<detail::OuterPair, detail::ReverseInvolution>(result, a, revA, b, revB);
+    detail::Product<detail::OuterPair, EInvolution::Reverse>(result, a, revA, b, revB);
 }
 
 template <class T, class B>
 void GeometricProductConj(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool conjA,
                           const CDynamicMultivector<T, B>& b, bool conjB) {
-    detail::Product<detail::GeometricPair, detail::ConjugateInvolution>(result, a, conjA, b, conjB);
+    detail::Product<detail::GeometricPair, EInvolution::Conjugate>(result, a, conjA, b, conjB);
 }
 
 template <class T, class B>
 void InnerProductConj(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool conjA,
                       const CDynamicMultivector<T, B>& b, bool conjB) {
-    detail::Product<detail::InnerPair, detail::ConjugateInvolution>(result, a, conjA, b, conjB);
+    detail::Product<detail::InnerPair, EInvolution::Conjugate>(result, a, conjA, b, conjB);
 }
 
 template <class T, class B>
 void OuterProductConj(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool conjA,
                       const CDynamicMultivector<T, B>& b, bool conjB) {
-    detail::Product<detail::OuterPair, detail::ConjugateInvolution>(result, a, conjA, b, conjB);
+    detail::Product<detail::OuterPair, EInvolution::Conjugate>(result, a, conjA, b, conjB);
 }
 
 // Scalar part of a b: sum over the ids stored in both of x y e_k e_k, whose

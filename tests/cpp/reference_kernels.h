@@ -16,7 +16,7 @@
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/solve.h"
 #include "ga/precision.h"
-#include "ga/scalar.h"
+#include "ga/scalar_arith.h"
 
 namespace Reference {
 

@@ -14,7 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "ga/arithmetic.h"
+#include "ga/builds.h"
+#include "ga/entrywise.h"
 #include "ga/blade.h"
 #include "ga/involutions.h"
 #include "ga/matrix/matrix.h"
@@ -24,6 +25,7 @@
 #include "reference_kernels.h"
 
 using namespace Vek::GA;
+using namespace Vek::GA::Builds;
 
 namespace {
 
@@ -223,28 +225,24 @@ void ExpectEntryWiseMatch(std::uint64_t seed, int rounds, bool beyond) {
     }
 }
 
-using MV40 = CDynamicMultivector<double, CBlade<4, 0>>;
-using MV48 = CDynamicMultivector<double, CBlade<4, 8>>;
-using MV30 = CDynamicMultivector<double, CBlade<3, 0>>;
-using MV30i = CDynamicMultivector<long, CBlade<3, 0>>;
 
 }  // namespace
 
 TEST(BitIdentity, ProductKernelsOfEveryBuild) {
     for (bool beyond : {false, true}) {
-        ExpectKernelsMatch<MV40>(1, 400, beyond);
-        ExpectKernelsMatch<MV48>(2, 400, beyond);
-        ExpectKernelsMatch<MV30>(3, 400, beyond);
-        ExpectKernelsMatch<MV30i>(4, 400, beyond);
+        ExpectKernelsMatch<E4M0Real>(1, 400, beyond);
+        ExpectKernelsMatch<E4M8Real>(2, 400, beyond);
+        ExpectKernelsMatch<E3M0Real>(3, 400, beyond);
+        ExpectKernelsMatch<E3M0Whole>(4, 400, beyond);
     }
 }
 
 TEST(BitIdentity, InvolutionsAndEntryWiseOperationsOfEveryBuild) {
     for (bool beyond : {false, true}) {
-        ExpectEntryWiseMatch<MV40>(5, 300, beyond);
-        ExpectEntryWiseMatch<MV48>(6, 300, beyond);
-        ExpectEntryWiseMatch<MV30>(7, 300, beyond);
-        ExpectEntryWiseMatch<MV30i>(8, 300, beyond);
+        ExpectEntryWiseMatch<E4M0Real>(5, 300, beyond);
+        ExpectEntryWiseMatch<E4M8Real>(6, 300, beyond);
+        ExpectEntryWiseMatch<E3M0Real>(7, 300, beyond);
+        ExpectEntryWiseMatch<E3M0Whole>(8, 300, beyond);
     }
 }
 
@@ -262,7 +260,7 @@ TEST(BitIdentity, EdgeSums) {
     for (const auto& ca : operands)
         for (const auto& cb : operands)
             for (bool full : {false, true}) {
-                MV40 a, b, r;
+                E4M0Real a, b, r;
                 for (std::uint32_t k = 0; full && k < 16; ++k) a.coefficients[k] = 1.0;
                 for (const auto& [id, c] : ca) a.coefficients[id] = c;
                 for (const auto& [id, c] : cb) b.coefficients[id] = c;
@@ -270,7 +268,7 @@ TEST(BitIdentity, EdgeSums) {
                 r.coefficients[3] = 5.0;
                 for (Kind kind : {Kind::GP, Kind::IP, Kind::OP})
                     for (int flags = 0; flags < 4; ++flags) {
-                        MV40 got = r;
+                        E4M0Real got = r;
                         auto want = ToReference(r);
                         Library(kind, Inv::Rev, got, a, flags & 1, b, flags & 2);
                         ReferenceKernel(kind, Inv::Rev, want, ToReference(a), flags & 1, ToReference(b), flags & 2);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "error_text.h"
+#include "ga/builds.h"
 #include "ga/blade.h"
 #include "ga/matrix/blade_mask.h"
 #include "ga/matrix/matrix.h"
@@ -17,26 +19,14 @@
 #include "ga/multivector.h"
 
 using namespace Vek::GA;
+using namespace Vek::GA::Builds;
 
 namespace {
 
 using M = CMatrix<double>;
 using U = std::vector<std::uint64_t>;
-using Blade4 = CBlade<4, 0>;
-using MV4 = CDynamicMultivector<double, Blade4>;
-using Mask4 = CBladeMask<Blade4>;
 
-// The text of the runtime error `f` throws; fails the test when it throws none.
-template <class F>
-std::string ErrorText(F&& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no runtime_error thrown";
-    return {};
-}
+using Mask4 = CBladeMask<E4M0Real::Blade>;
 
 void ExpectEmpty(const M& m) {
     EXPECT_EQ(m.ndim, 0u);
@@ -313,7 +303,7 @@ TEST(BladeMask, GetIndexOutsideTheAlgebraIsCorrupted) {
 
 TEST(BladeMask, BuildersRefuseIdsBeyondTheAlgebra) {
     EXPECT_THROW(Mask4::FromIds({1, 16}), std::invalid_argument);
-    MV4 a;
+    E4M0Real a;
     a.coefficients = {{2, 0.0}, {5, 1.0}};
     EXPECT_EQ(Mask4::FromMultivector(a, true).Ids(), (std::vector<std::uint32_t>{5}));
     EXPECT_EQ(Mask4::FromMultivector(a, false).Ids(), (std::vector<std::uint32_t>{2, 5}));
@@ -323,7 +313,7 @@ TEST(BladeMask, BuildersRefuseIdsBeyondTheAlgebra) {
 }
 
 TEST(Conversion, ToMatrixCopiesStoredValuesOverTheMask) {
-    MV4 a;
+    E4M0Real a;
     a.coefficients = {{1, 2.0}, {3, 1e-15}, {7, 9.0}, {20, 5.0}};
     M m = Counting(4, 4);  // old contents are overwritten
     ToMatrix(m, a, Mask4::FromIds({3, 1, 4}));
@@ -337,26 +327,26 @@ TEST(Conversion, ToMatrixCopiesStoredValuesOverTheMask) {
 TEST(Conversion, ToMultivectorWritesColumnZeroOfTheView) {
     const Mask4 mask = Mask4::FromIds({6, 2});
     M m = Counting(2, 3);  // column 0 is (1, 4)
-    MV4 a;
+    E4M0Real a;
     a.coefficients = {{2, 8.0}, {9, 3.0}};
     ToMultivector(a, m, mask);
-    EXPECT_EQ(a.coefficients, (MV4::Map{{2, 1.0}, {6, 4.0}, {9, 3.0}}));
+    EXPECT_EQ(a.coefficients, (E4M0Real::Map{{2, 1.0}, {6, 4.0}, {9, 3.0}}));
 
     // A transposed view of 3x2 storage has two rows: column 0 is (1, 2).
     M t = Counting(3, 2);
     t.axisOrder = {1, 0};
-    MV4 b;
+    E4M0Real b;
     ToMultivector(b, t, mask);
-    EXPECT_EQ(b.coefficients, (MV4::Map{{2, 1.0}, {6, 2.0}}));
+    EXPECT_EQ(b.coefficients, (E4M0Real::Map{{2, 1.0}, {6, 2.0}}));
 
     // Zeros are stored too.
     M z;
     z.SetSize(2, 1);
-    MV4 c;
+    E4M0Real c;
     ToMultivector(c, z, mask);
     EXPECT_EQ(c.coefficients.size(), 2u);
 
-    MV4 d;
+    E4M0Real d;
     ToMultivector(d, M{}, Mask4{});
     EXPECT_TRUE(d.coefficients.empty());
 }
@@ -365,7 +355,7 @@ TEST(Conversion, ToMultivectorRowCountMismatch) {
     const std::string text =
         "ToMultivector, line 199: Incompatible blade mask\n"
         "ToMultivector, line 216: Error converting multivector to matrix";
-    MV4 a;
+    E4M0Real a;
     EXPECT_EQ(ErrorText([&] { ToMultivector(a, Counting(2, 1), Mask4::FromIds({1})); }), text);
     EXPECT_EQ(ErrorText([&] { ToMultivector(a, M{}, Mask4::FromIds({1})); }), text);
     EXPECT_EQ(ErrorText([&] { ToMultivector(a, Counting(3, 1), Mask4::FromIds({1, 1, 2})); }), text);
@@ -373,7 +363,7 @@ TEST(Conversion, ToMultivectorRowCountMismatch) {
 }
 
 TEST(Conversion, BatchHelpersRefuseMatricesSmallerThanTheMask) {
-    std::vector<MV4> mvs(2);
+    std::vector<E4M0Real> mvs(2);
     mvs[1].coefficients = {{3, 4.0}};
     M m;
     ToMatrixBatch(m, mvs, Mask4::FromIds({3, 0}), 3);
@@ -389,18 +379,17 @@ TEST(Conversion, BatchHelpersRefuseMatricesSmallerThanTheMask) {
 }
 
 TEST(Conversion, IntegerBuildRoundTrip) {
-    using MVi = CDynamicMultivector<long, CBlade<3, 0>>;
-    using Maski = CBladeMask<CBlade<3, 0>>;
-    MVi a;
+    using Maski = CBladeMask<E3M0Whole::Blade>;
+    E3M0Whole a;
     a.coefficients = {{0, std::numeric_limits<long>::min()}, {5, 0}, {7, -3}};
     const Maski mask = Maski::FromIds({7, 5, 0});
     CMatrix<long> m;
     ToMatrix(m, a, mask);
-    MVi b;
+    E3M0Whole b;
     ToMultivector(b, m, mask);
     EXPECT_EQ(b.coefficients, a.coefficients);
     const auto cols = NonzeroColumnsToMultivectors(m, mask, 1);
-    EXPECT_EQ(cols[0].coefficients, (MVi::Map{{0, std::numeric_limits<long>::min()}, {7, -3}}));
+    EXPECT_EQ(cols[0].coefficients, (E3M0Whole::Map{{0, std::numeric_limits<long>::min()}, {7, -3}}));
 }
 
 // A caller's matrix marked as a transposed view is filled in that view: every
@@ -417,7 +406,7 @@ TEST(Conversion, OutputsMarkedTransposedAreFilledInTheirView) {
         t.axisOrder = {1, 0};
         return t;
     };
-    std::vector<MV4> mvs(3);
+    std::vector<E4M0Real> mvs(3);
     mvs[0].coefficients = {{0, 5.0}};
     mvs[1].coefficients = {{0, 7.0}};
     mvs[2].coefficients = {{0, 9.0}, {4, 1.0}};
@@ -436,7 +425,7 @@ TEST(Conversion, OutputsMarkedTransposedAreFilledInTheirView) {
     EXPECT_EQ(normal.At(0, 2), 5.0);
     expectView(t, normal);
 
-    const std::vector<MV4> list(mvs.begin(), mvs.begin() + 2);
+    const std::vector<E4M0Real> list(mvs.begin(), mvs.begin() + 2);
     normal = M{};
     t = transposed();
     EvalProductMatrixArray_OP(normal, list, three, one, true);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "error_text.h"
+#include "ga/builds.h"
 #include "ga/blade.h"
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/solve.h"
@@ -24,18 +26,18 @@
 namespace {
 
 using namespace Vek::GA;
-using MV = CDynamicMultivector<std::int64_t, CBlade<3, 0>>;
+using namespace Vek::GA::Builds;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-MV Make(const std::vector<std::pair<std::uint32_t, std::int64_t>>& entries) {
-    MV a;
+E3M0Whole Make(const std::vector<std::pair<std::uint32_t, std::int64_t>>& entries) {
+    E3M0Whole a;
     for (const auto& [id, c] : entries) a.coefficients.emplace(id, c);
     return a;
 }
 
-std::map<std::uint32_t, std::int64_t> Entries(const MV& a) {
+std::map<std::uint32_t, std::int64_t> Entries(const E3M0Whole& a) {
     std::map<std::uint32_t, std::int64_t> out;
     for (const auto& [id, c] : a.coefficients) out.emplace(id, c);
     return out;
@@ -128,7 +130,7 @@ TEST(GeometricProductMod, ExactForEveryCoefficient) {
     for (std::int64_t m : moduli)
         for (std::int64_t x : values)
             for (std::int64_t y : values) {
-                MV r;
+                E3M0Whole r;
                 GeometricProductMod(r, Make({{3, x}}), Make({{3, y}}), m, m);
                 const WideInt exact = -WideInt(x) * WideInt(y);
                 const std::int64_t want = std::int64_t(exact % m);
@@ -140,18 +142,18 @@ TEST(GeometricProductMod, ExactForEveryCoefficient) {
 }
 
 TEST(GeometricProductMod, ResultEntriesZeroedAndSumsKeptAtZero) {
-    MV r;
+    E3M0Whole r;
     r.coefficients.emplace(5, 9);
     // (1 + e0)(3 - 3 e0) = 3 - 3 e0 + 3 e0 - 3: both blades cancel.
     GeometricProductMod(r, Make({{0, 1}, {1, 1}}), Make({{0, 3}, {1, -3}}), 7, 7);
     EXPECT_EQ(Entries(r), (std::map<std::uint32_t, std::int64_t>{{0, 0}, {1, 0}, {5, 0}}));
 
-    MV empty;
+    E3M0Whole empty;
     GeometricProductMod(r, empty, Make({{0, 1}}), 7, 7);
     EXPECT_EQ(Entries(r), (std::map<std::uint32_t, std::int64_t>{{0, 0}, {1, 0}, {5, 0}}));
 
     // 3 e0 * 5 e0 = 15 = 1 modulo 7; a term of 14 is dropped before it lands.
-    MV s;
+    E3M0Whole s;
     GeometricProductMod(s, Make({{1, 3}}), Make({{1, 5}, {2, 7}}), 7, 7);
     EXPECT_EQ(Entries(s), (std::map<std::uint32_t, std::int64_t>{{0, 1}}));
 }
@@ -226,27 +228,19 @@ TEST(ModularSolver, Statuses) {
 }
 
 TEST(ModularSolver, FailureTexts) {
-    auto text = [](auto&& f) -> std::string {
-        try {
-            f();
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "<no failure>";
-    };
     CRowPermutation perm;
     Matrix A = MakeMatrix<std::int64_t>({{1}, {2}}), Y = MakeMatrix<std::int64_t>({{1}});
-    EXPECT_EQ(text([&] { GaussElimination(perm, A, Y, 7); }),
+    EXPECT_EQ(ErrorText([&] { GaussElimination(perm, A, Y, 7); }),
               "GaussElimination, line 93: Row dimensions of the two matrices given differ.");
     Matrix wide = MakeMatrix<std::int64_t>({{1, 2}}), rhs = MakeMatrix<std::int64_t>({{1}});
-    EXPECT_EQ(text([&] { TriangularBackSub(CRowPermutation{0}, wide, rhs, 7); }),
+    EXPECT_EQ(ErrorText([&] { TriangularBackSub(CRowPermutation{0}, wide, rhs, 7); }),
               "TriangularBackSub, line 258: Column dimension higher than row dimension.");
 }
 
 TEST(ModularInverse, Statuses) {
-    MV result;
+    E3M0Whole result;
     result.coefficients.emplace(5, 9);
-    EXPECT_EQ(Inverse(result, MV(), 7), EInverseStatus::NotInvertible);
+    EXPECT_EQ(Inverse(result, E3M0Whole(), 7), EInverseStatus::NotInvertible);
     EXPECT_EQ(Inverse(result, Make({{0, 0}, {3, 0}}), 7), EInverseStatus::NotInvertible);
     // Multiples of m reduce to 0, which has no inverse modulo m >= 2.
     EXPECT_EQ(Inverse(result, Make({{0, 14}, {3, kMin}}), 2), EInverseStatus::NotInvertible);
@@ -254,11 +248,11 @@ TEST(ModularInverse, Statuses) {
     EXPECT_EQ(Inverse(result, Make({{0, 5}, {1, 2}}), 10), EInverseStatus::PivotNotInvertible);
     EXPECT_EQ(Entries(result), (std::map<std::uint32_t, std::int64_t>{{5, 9}}));  // untouched on failure
 
-    MV inverse;
+    E3M0Whole inverse;
     ASSERT_EQ(Inverse(inverse, Make({{0, 3}}), 7), EInverseStatus::Ok);
     EXPECT_EQ(Entries(inverse), (std::map<std::uint32_t, std::int64_t>{{0, -2}}));
     // Modulo 1 every value is 0 = 1: the empty multivector is the inverse.
-    MV any;
+    E3M0Whole any;
     ASSERT_EQ(Inverse(any, Make({{0, 5}, {6, kMin}}), 1), EInverseStatus::Ok);
     EXPECT_TRUE(any.coefficients.empty());
 }

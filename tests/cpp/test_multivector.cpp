@@ -7,33 +7,25 @@
 #include <limits>
 #include <new>
 
+#include "error_text.h"
+#include "ga/builds.h"
 #include "ga/blade.h"
 #include "ga/errors.h"
 #include "ga/multivector.h"
 
 using namespace Vek::GA;
+using namespace Vek::GA::Builds;
 
-using MVd = CDynamicMultivector<double, CBlade<4, 0>>;
-using MVi = CDynamicMultivector<long, CBlade<3, 0>>;
 
 TEST(Errors, TextAndChain) {
     EXPECT_EQ(MakeErrorText("TriangularBackSub", 258, "Column dimension higher than row dimension."),
               "TriangularBackSub, line 258: Column dimension higher than row dimension.");
-    try {
-        Wrapped(ErrorSites::InverseBlade, [] { Fail(ErrorSites::InverseBladeZero); });
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "InverseBlade, line 70: Blade is not invertible: IP(A, reverse(A)) is zero\n"
-                     "InverseBlade, line 79: Error computing blade inverse");
-    }
+    EXPECT_EQ(ErrorText([] { Wrapped(ErrorSites::InverseBlade, [] { Fail(ErrorSites::InverseBladeZero); }); }),
+              "InverseBlade, line 70: Blade is not invertible: IP(A, reverse(A)) is zero\n"
+              "InverseBlade, line 79: Error computing blade inverse");
     // Any standard exception is wrapped into a runtime error.
-    try {
-        Wrapped(ErrorSites::SetSize, []() -> int { throw std::bad_alloc(); });
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), std::string(std::bad_alloc().what()) + "\nSetSize, line 148: Error resizing matrix");
-    }
+    EXPECT_EQ(ErrorText([] { Wrapped(ErrorSites::SetSize, []() -> int { throw std::bad_alloc(); }); }),
+              std::string(std::bad_alloc().what()) + "\nSetSize, line 148: Error resizing matrix");
     EXPECT_EQ(Wrapped(ErrorSites::SetSize, [] { return 7; }), 7);
 }
 
@@ -58,74 +50,64 @@ TEST(ValueFormat, AllSix) {
 }
 
 TEST(Multivector, GetValue) {
-    MVd a;
+    E4M0Real a;
     a.coefficients[3] = 2.5;
     EXPECT_EQ(a.GetValue(3), 2.5);
-    try {
-        a.GetValue(4);
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "GetValue, line 266: Invalid blade index");
-    }
+    EXPECT_EQ(ErrorText([&] { a.GetValue(4); }), "GetValue, line 266: Invalid blade index");
 }
 
 TEST(Multivector, PlusSkipsNearZeroTermsOfB) {
-    MVd a, b;
+    E4M0Real a, b;
     a.coefficients = {{1, 1.0}};
     b.coefficients = {{1, -1.0}, {2, 5e-13}, {4, 2.0}};
-    MVd sum = a + b;
-    EXPECT_EQ(sum.coefficients, (MVd::Map{{1, 0.0}, {4, 2.0}}));
-    MVd diff = a - b;
-    EXPECT_EQ(diff.coefficients, (MVd::Map{{1, 2.0}, {4, -2.0}}));
-    EXPECT_EQ(a.coefficients, (MVd::Map{{1, 1.0}}));
+    E4M0Real sum = a + b;
+    EXPECT_EQ(sum.coefficients, (E4M0Real::Map{{1, 0.0}, {4, 2.0}}));
+    E4M0Real diff = a - b;
+    EXPECT_EQ(diff.coefficients, (E4M0Real::Map{{1, 2.0}, {4, -2.0}}));
+    EXPECT_EQ(a.coefficients, (E4M0Real::Map{{1, 1.0}}));
 }
 
 TEST(Multivector, DivisionDouble) {
-    MVd a;
+    E4M0Real a;
     a.coefficients = {{1, 1.0}, {2, 0.0}};
-    MVd q = a / 0.0;
+    E4M0Real q = a / 0.0;
     EXPECT_TRUE(std::isinf(q.coefficients[1]));
     EXPECT_TRUE(std::isnan(q.coefficients[2]));
     EXPECT_EQ(q.coefficients.size(), 2u);
 }
 
 TEST(Multivector, DivisionInteger) {
-    MVi a;
+    E3M0Whole a;
     a.coefficients = {{1, 7}, {2, -7}, {3, LONG_MIN}};
-    MVi q = a / 2L;
-    EXPECT_EQ(q.coefficients, (MVi::Map{{1, 3}, {2, -3}, {3, LONG_MIN / 2}}));
+    E3M0Whole q = a / 2L;
+    EXPECT_EQ(q.coefficients, (E3M0Whole::Map{{1, 3}, {2, -3}, {3, LONG_MIN / 2}}));
     // The most negative value divided by -1 wraps to itself instead of trapping.
-    MVi n = a / -1L;
+    E3M0Whole n = a / -1L;
     EXPECT_EQ(n.coefficients[3], LONG_MIN);
     EXPECT_EQ(n.coefficients[1], -7);
-    try {
-        (void)(a / 0L);
-        FAIL();
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "integer division by zero\n"
-                     "operator/, line 1255: Error evaluating division of multivector by scalar");
-    }
+    EXPECT_EQ(ErrorText([&] { (void)(a / 0L); }),
+              "integer division by zero\n"
+              "operator/, line 1255: Error evaluating division of multivector by scalar");
 }
 
 TEST(Multivector, MagnitudeAndWrap) {
-    MVd a;
+    E4M0Real a;
     a.coefficients = {{1, 3.0}, {2, 4.0}};
     EXPECT_EQ(a.Magnitude(), 5.0);
-    EXPECT_EQ(MVd().Magnitude(), 0.0);
-    MVi b;
+    EXPECT_EQ(E4M0Real().Magnitude(), 0.0);
+    E3M0Whole b;
     b.coefficients = {{1, 1}, {2, 1}};
     EXPECT_EQ(b.Magnitude(), 1);
     // Sums past the 64-bit range wrap instead of being undefined.
-    MVi big;
+    E3M0Whole big;
     big.coefficients = {{1, LONG_MAX}};
-    MVi sum = big + big;
+    E3M0Whole sum = big + big;
     EXPECT_EQ(sum.coefficients[1], -2);
     EXPECT_EQ(big.SumOfSquares(), 1);
 }
 
 TEST(Multivector, PruneKeepsOrderAndNaN) {
-    MVd a;
+    E4M0Real a;
     a.coefficients = {{0, 1e-12}, {1, std::nan("")}, {2, -3.0}, {5, -1e-13}};
     a.Prune();
     ASSERT_EQ(a.coefficients.size(), 2u);

@@ -10,16 +10,16 @@
 #include <map>
 #include <random>
 
+#include "ga/builds.h"
 #include "ga/blade.h"
 #include "ga/involutions.h"
 #include "ga/multivector.h"
 #include "ga/products.h"
 
 using namespace Vek::GA;
+using namespace Vek::GA::Builds;
 
 namespace {
-using MVd = CDynamicMultivector<double, CBlade<4, 0>>;
-using MVi = CDynamicMultivector<long, CBlade<3, 0>>;
 
 template <class MV>
 MV Make(std::map<std::uint32_t, typename MV::Scalar> coeffs) {
@@ -127,38 +127,37 @@ MV Random(std::mt19937& g, std::uint32_t idLimit, unsigned count) {
 // come out bit for bit as the plain loops give them.
 TEST(ProductKernels, BitIdenticalToThePlainLoops) {
     std::mt19937 g(42);
-    using MV48 = CDynamicMultivector<double, CBlade<4, 8>>;
     for (int round = 0; round < 50; ++round) {
         const unsigned na = round % 17, nb = (round * 7) % 20;
-        ExpectSameAsPlainKernel(Random<MV48>(g, 16, na), Random<MV48>(g, 16, nb), Random<MV48>(g, 16, round % 4));
-        ExpectSameAsPlainKernel(Random<MVi>(g, 8, na), Random<MVi>(g, 8, nb), MVi{});
+        ExpectSameAsPlainKernel(Random<E4M8Real>(g, 16, na), Random<E4M8Real>(g, 16, nb), Random<E4M8Real>(g, 16, round % 4));
+        ExpectSameAsPlainKernel(Random<E3M0Whole>(g, 8, na), Random<E3M0Whole>(g, 8, nb), E3M0Whole{});
     }
     // Tiny terms, cancellation, NaN and signed zeros.
-    const MV48 odd = Make<MV48>({{0, -0.0}, {1, 1e-7}, {2, std::nan("")}, {3, 1e-7}, {8, -1e-7}});
-    ExpectSameAsPlainKernel(odd, odd, Make<MV48>({{5, 1.0}}));
+    const E4M8Real odd = Make<E4M8Real>({{0, -0.0}, {1, 1e-7}, {2, std::nan("")}, {3, 1e-7}, {8, -1e-7}});
+    ExpectSameAsPlainKernel(odd, odd, Make<E4M8Real>({{5, 1.0}}));
     // Ids beyond the algebra and more entries than it has blades: the rules give
     // some sign for them, but the kernel must stay well-defined.
-    ExpectSameAsPlainKernel(Random<MV48>(g, 64, 40), Random<MV48>(g, 64, 30), Random<MV48>(g, 64, 5));
+    ExpectSameAsPlainKernel(Random<E4M8Real>(g, 64, 40), Random<E4M8Real>(g, 64, 30), Random<E4M8Real>(g, 64, 5));
 }
 
 TEST(ProductKernels, ExistingResultEntriesAreZeroedAndKept) {
-    const MVd e0 = Make<MVd>({{1, 1.0}});
-    MVd r = Make<MVd>({{1, 5.0}, {6, 7.0}});
+    const E4M0Real e0 = Make<E4M0Real>({{1, 1.0}});
+    E4M0Real r = Make<E4M0Real>({{1, 5.0}, {6, 7.0}});
     GeometricProduct(r, e0, e0);
-    EXPECT_EQ(r.coefficients, (MVd::Map{{0, 1.0}, {1, 0.0}, {6, 0.0}}));
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{0, 1.0}, {1, 0.0}, {6, 0.0}}));
 
     // An empty operand only zeroes the result, whatever the flags.
-    r = Make<MVd>({{6, 7.0}});
-    GeometricProductRev(r, MVd{}, true, e0, true);
-    EXPECT_EQ(r.coefficients, (MVd::Map{{6, 0.0}}));
+    r = Make<E4M0Real>({{6, 7.0}});
+    GeometricProductRev(r, E4M0Real{}, true, e0, true);
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{6, 0.0}}));
     EXPECT_FALSE(std::signbit(r.coefficients.at(6)));
 }
 
 TEST(ProductKernels, BothFlagsInvoluteEveryStoredEntry) {
     // rev(b a) with b a = e_0 e_1 e_2 (id 7); the stale entry 3 is negated as well.
-    const MVd a = Make<MVd>({{3, 2.0}});
-    const MVd b = Make<MVd>({{4, 3.0}});
-    MVd r = Make<MVd>({{3, 9.0}});
+    const E4M0Real a = Make<E4M0Real>({{3, 2.0}});
+    const E4M0Real b = Make<E4M0Real>({{4, 3.0}});
+    E4M0Real r = Make<E4M0Real>({{3, 9.0}});
     GeometricProductRev(r, a, true, b, true);
     EXPECT_EQ(r.coefficients.at(7), -6.0);
     EXPECT_EQ(r.coefficients.at(3), 0.0);
@@ -166,8 +165,8 @@ TEST(ProductKernels, BothFlagsInvoluteEveryStoredEntry) {
 }
 
 TEST(ProductKernels, TermsAreTestedAgainstTheResultPrecision) {
-    const MVd a = Make<MVd>({{1, 1e-7}});
-    MVd r;
+    const E4M0Real a = Make<E4M0Real>({{1, 1e-7}});
+    E4M0Real r;
     GeometricProduct(r, a, a);
     EXPECT_TRUE(r.coefficients.empty());
     r.precision = 0.0;
@@ -178,14 +177,14 @@ TEST(ProductKernels, TermsAreTestedAgainstTheResultPrecision) {
 TEST(Involutions, VersorProductTestsFirstProductAgainstVersorPrecision) {
     // V X holds 1e-13 e_1 terms: dropped at V's default precision even when the
     // result would keep them.
-    const MVd v = Make<MVd>({{0, 1e-6}});
-    const MVd x = Make<MVd>({{1, 1e-7}});
-    MVd r;
+    const E4M0Real v = Make<E4M0Real>({{0, 1e-6}});
+    const E4M0Real x = Make<E4M0Real>({{1, 1e-7}});
+    E4M0Real r;
     r.precision = 0.0;
     VersorProduct(r, v, x);
     EXPECT_TRUE(r.coefficients.empty());
 
-    MVd v0 = v;
+    E4M0Real v0 = v;
     v0.precision = 0.0;
     VersorProduct(r, v0, x);
     ASSERT_EQ(r.coefficients.size(), 1u);
@@ -193,31 +192,31 @@ TEST(Involutions, VersorProductTestsFirstProductAgainstVersorPrecision) {
 }
 
 TEST(Involutions, DualTakesOperandPrecisionAndReplacesEntries) {
-    MVd a = Make<MVd>({{0, 1.0}});
+    E4M0Real a = Make<E4M0Real>({{0, 1.0}});
     a.precision = 0.5;
-    MVd r = Make<MVd>({{1, 3.0}});
+    E4M0Real r = Make<E4M0Real>({{1, 3.0}});
     GetDual(r, a);
     EXPECT_EQ(r.precision, 0.5);
-    EXPECT_EQ(r.coefficients, (MVd::Map{{15, 1.0}}));
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{15, 1.0}}));
     GetLeftDual(r, a);
-    EXPECT_EQ(r.coefficients, (MVd::Map{{15, 1.0}}));
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{15, 1.0}}));
     EXPECT_EQ(GetComplement(a).precision, 0.5);
     EXPECT_EQ(GetGradeProjection(a, 0).precision, 0.5);
 }
 
 TEST(ProductKernels, IntegerArithmeticWraps) {
     // Run under the sanitizer build: no signed overflow may occur.
-    const MVi a = Make<MVi>({{0, LONG_MIN}, {1, LONG_MAX}, {3, LONG_MIN}});
-    MVi r;
+    const E3M0Whole a = Make<E3M0Whole>({{0, LONG_MIN}, {1, LONG_MAX}, {3, LONG_MIN}});
+    E3M0Whole r;
     GeometricProduct(r, a, a);
     GeometricProductConj(r, a, true, a, true);
     InnerProductRev(r, a, true, a, false);
     OuterProductConj(r, a, false, a, true);
-    const MVi big = Make<MVi>({{1, 1L << 62}});
-    r = MVi{};
+    const E3M0Whole big = Make<E3M0Whole>({{1, 1L << 62}});
+    r = E3M0Whole{};
     GeometricProduct(r, big, big);  // 2^124 wraps to 0 and is dropped
     EXPECT_TRUE(r.coefficients.empty());
-    const MVi m = Make<MVi>({{3, LONG_MIN}});
+    const E3M0Whole m = Make<E3M0Whole>({{3, LONG_MIN}});
     EXPECT_EQ(GetReverse(m).coefficients.at(3), LONG_MIN);  // -LONG_MIN wraps to itself
     EXPECT_EQ(ScalarProduct(m, m), 0);                       // -(2^126) wraps to 0
 }

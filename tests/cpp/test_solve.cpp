@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "error_text.h"
+#include "ga/builds.h"
 #include "ga/blade.h"
 #include "ga/matrix/inverse.h"
 #include "ga/matrix/solve.h"
@@ -19,9 +21,8 @@
 namespace {
 
 using namespace Vek::GA;
+using namespace Vek::GA::Builds;
 using Matrix = CMatrix<double>;
-using MV4 = CDynamicMultivector<double, CBlade<4, 0>>;
-using MV4m = CDynamicMultivector<double, CBlade<4, 8>>;
 
 Matrix Make(const std::vector<std::vector<double>>& rows) {
     Matrix M;
@@ -41,16 +42,6 @@ ESolveStatus Solve(Matrix A, Matrix Y, Matrix& X) {
     if (s != ESolveStatus::Ok) return s;
     SortRows(X, perm, Y);
     return ESolveStatus::Ok;
-}
-
-template <class F>
-std::string FailureText(F&& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "<no failure>";
 }
 
 TEST(GaussElimination, SolvesSquareSystemWithPermutation) {
@@ -124,15 +115,15 @@ TEST(GaussElimination, EmptySystemAndTransposedViews) {
 TEST(SolverFailures, DirectFailureTexts) {
     CRowPermutation perm;
     Matrix A = Make({{1}, {2}, {3}}), Y = Make({{1}, {2}});
-    EXPECT_EQ(FailureText([&] { GaussElimination(perm, A, Y); }),
+    EXPECT_EQ(ErrorText([&] { GaussElimination(perm, A, Y); }),
               "GaussElimination, line 93: Row dimensions of the two matrices given differ.");
 
     Matrix wide = Make({{1, 2, 3}, {4, 5, 6}}), rhs = Make({{1}, {2}});
-    EXPECT_EQ(FailureText([&] { TriangularBackSub(CRowPermutation{0, 1}, wide, rhs); }),
+    EXPECT_EQ(ErrorText([&] { TriangularBackSub(CRowPermutation{0, 1}, wide, rhs); }),
               "TriangularBackSub, line 258: Column dimension higher than row dimension.");
 
     Matrix sorted, col = Make({{1}, {2}});
-    EXPECT_EQ(FailureText([&] { SortRows(sorted, CRowPermutation{0}, col); }),
+    EXPECT_EQ(ErrorText([&] { SortRows(sorted, CRowPermutation{0}, col); }),
               "SortRows, line 350: Row index list size is not equal to matrix row count.");
 }
 
@@ -176,28 +167,28 @@ TEST(SortRows, CopiesRowsInPermutationOrder) {
 }
 
 TEST(Inverse, Statuses) {
-    MV4 result;
+    E4M0Real result;
     result.coefficients[5] = 9.0;
-    MV4 a;
+    E4M0Real a;
     EXPECT_EQ(Inverse(result, a), EInverseStatus::NotInvertible);
     a.coefficients = {{0, 1e-12}, {3, -5e-13}};
     EXPECT_EQ(Inverse(result, a), EInverseStatus::NotInvertible);
     a.coefficients = {{0, 1.0}, {1, 1.0}};  // 1 + e0 is a zero divisor
     EXPECT_EQ(Inverse(result, a), EInverseStatus::NotInvertible);
-    EXPECT_EQ(result.coefficients, (MV4::Map{{5, 9.0}}));  // untouched on failure
+    EXPECT_EQ(result.coefficients, (E4M0Real::Map{{5, 9.0}}));  // untouched on failure
 
-    MV4 two, half;
+    E4M0Real two, half;
     two.coefficients = {{0, 2.0}};
     ASSERT_EQ(Inverse(half, two), EInverseStatus::Ok);
-    EXPECT_EQ(half.coefficients, (MV4::Map{{0, 0.5}}));
+    EXPECT_EQ(half.coefficients, (E4M0Real::Map{{0, 0.5}}));
 }
 
 TEST(Inverse, NegativeSquareVector) {
-    MV4m e3, inverse;
+    E4M8Real e3, inverse;
     e3.coefficients = {{8, 1.0}};
     ASSERT_EQ(Inverse(inverse, e3), EInverseStatus::Ok);
     inverse.Prune();
-    EXPECT_EQ(inverse.coefficients, (MV4m::Map{{8, -1.0}}));
+    EXPECT_EQ(inverse.coefficients, (E4M8Real::Map{{8, -1.0}}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "ga/scalar.h"
+#include "ga/scalar_arith.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,7 +27,7 @@ namespace Vek::GA::detail {
 #if VEK_GA_HAS_SSE2_LANES
 
 // left * right and left + right with left as the first operand of the
-// instruction, as Arith::Mul and Arith::Add pin it (see scalar.h).
+// instruction, as Arith::Mul and Arith::Add pin it (see scalar_arith.h).
 inline __m128d MulLeftFirst(__m128d left, __m128d right) {
 #if VEK_GA_PIN_DOUBLE_OPERANDS
     __asm__("mulpd %1, %0" : "+x"(left) : "x"(right));
@@ -78,7 +78,7 @@ inline __m128d LoadMask(const std::uint64_t* p) {
 // side so their sums form independent dependency chains.
 // Without kTestZero every term is known to pass the zero test: lanes without
 // a term add +0.0 and no lane bits are returned.
-// kPinned: products and sums keep the left operand first (see scalar.h); only
+// kPinned: products and sums keep the left operand first (see scalar_arith.h); only
 // needed when two NaN can meet.
 template <std::uint32_t D, bool kBroadcastFirst, bool kInnerFull, bool kAllPass, bool kTestZero, bool kPinned>
 std::uint32_t AccumulateLanes(double* sum, const CLaneOuter* outer, std::uint32_t outerCount, double precision) {

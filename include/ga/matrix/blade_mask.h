@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
-#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -33,8 +32,7 @@ struct CBladeMask {
     // GetIndex refuses), so they are rejected here.
     void Set(std::uint32_t id) {
         if (!Blade::IsValid(id))
-            throw std::invalid_argument("blade id " + std::to_string(id) + " is outside the valid range 0.." +
-                                        std::to_string(Blade::AlgebraDim - 1));
+            throw std::invalid_argument(BladeIdOutOfRangeText(id, Blade::AlgebraDim));
         words[id / 32] |= std::uint32_t(1) << (id % 32);
     }
 

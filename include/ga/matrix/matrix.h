@@ -15,44 +15,33 @@
 
 namespace Vek::GA {
 
-// A position in matrix storage stepping by a fixed, non-zero number of elements.
-template <class T>
-class CStrideIterator {
+// A position in matrix storage stepping by a fixed, non-zero number of
+// elements. Element is T or const T; each form reports a zero step at its own
+// error site.
+template <class Element, const ErrorSite& kZeroStride>
+class CBasicStrideIterator {
 public:
-    T* position;
+    Element* position;
     std::uint64_t stride;
 
-    CStrideIterator(T* position, std::uint64_t stride) : position(position), stride(stride) {
-        if (stride == 0) Fail(ErrorSites::StrideIteratorZero);
+    CBasicStrideIterator(Element* position, std::uint64_t stride) : position(position), stride(stride) {
+        if (stride == 0) Fail(kZeroStride);
     }
 
-    T& operator*() const { return *position; }
-    T* operator->() const { return position; }
-    CStrideIterator& operator++() {
+    Element& operator*() const { return *position; }
+    Element* operator->() const { return position; }
+    CBasicStrideIterator& operator++() {
         position += stride;
         return *this;
     }
-    bool operator==(const CStrideIterator& other) const { return position == other.position; }
+    bool operator==(const CBasicStrideIterator& other) const { return position == other.position; }
 };
 
 template <class T>
-class CStrideIteratorConst {
-public:
-    const T* position;
-    std::uint64_t stride;
+using CStrideIterator = CBasicStrideIterator<T, ErrorSites::StrideIteratorZero>;
 
-    CStrideIteratorConst(const T* position, std::uint64_t stride) : position(position), stride(stride) {
-        if (stride == 0) Fail(ErrorSites::StrideIteratorConstZero);
-    }
-
-    const T& operator*() const { return *position; }
-    const T* operator->() const { return position; }
-    CStrideIteratorConst& operator++() {
-        position += stride;
-        return *this;
-    }
-    bool operator==(const CStrideIteratorConst& other) const { return position == other.position; }
-};
+template <class T>
+using CStrideIteratorConst = CBasicStrideIterator<const T, ErrorSites::StrideIteratorConstZero>;
 
 template <class T>
 class CMatrix {
@@ -235,6 +224,11 @@ private:
 };
 
 namespace detail {
+
+template <class T>
+void FillZero(CMatrix<T>& M) {
+    std::fill(M.data.begin(), M.data.end(), T(0));
+}
 
 // SetSize for a matrix about to be filled through At: a transposed view gets
 // its storage extents swapped, so (rows, cols) is the view and every write

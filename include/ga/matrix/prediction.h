@@ -9,20 +9,20 @@
 
 #include "ga/detail/pair_tables.h"
 #include "ga/matrix/blade_mask.h"
-#include "ga/matrix/product_matrix.h"
 #include "ga/multivector.h"
+#include "ga/product_rules.h"
 
 namespace Vek::GA {
 
 namespace detail {
 
-template <class Rule, class Blade>
+template <class Pair, class Blade>
 CBladeMask<Blade> ProductSet(const CBladeMask<Blade>& A, const CBladeMask<Blade>& X) {
     CBladeMask<Blade> out;
     if constexpr (CBladeMask<Blade>::kWordCount == 1) {
         // One word: for each a, the blades a ^ x of X at once, kept where the
         // pair passes (bit k of the permuted word is blade k ^ a of X).
-        using Table = CPairTable<Rule, Blade>;
+        using Table = CPairTable<Pair, Blade>;
         constexpr std::uint32_t kAll = std::uint32_t((std::uint64_t(1) << Blade::AlgebraDim) - 1);
         // Every blade is in X: permuting it changes nothing.
         if (X.words[0] == kAll)
@@ -35,7 +35,7 @@ CBladeMask<Blade> ProductSet(const CBladeMask<Blade>& A, const CBladeMask<Blade>
     }
     A.ForEach([&](std::uint32_t a, std::uint32_t) {
         X.ForEach([&](std::uint32_t x, std::uint32_t) {
-            if (Rule::Passes(a, x)) out.Set(a ^ x);
+            if (Pair::Passes(a, x)) out.Set(a ^ x);
         });
     });
     return out;
@@ -44,13 +44,13 @@ CBladeMask<Blade> ProductSet(const CBladeMask<Blade>& A, const CBladeMask<Blade>
 // Without completion the product set of A and X; with it, the smallest set
 // holding that and closed under multiplication by A. Every pass but the last
 // adds an id, so there are at most AlgebraDim + 1 passes.
-template <class Rule, class Blade>
+template <class Pair, class Blade>
 CBladeMask<Blade> PredictForward(const CBladeMask<Blade>& A, const CBladeMask<Blade>& X, bool complete) {
-    if (!complete) return ProductSet<Rule>(A, X);
+    if (!complete) return ProductSet<Pair>(A, X);
     CBladeMask<Blade> result;
     const CBladeMask<Blade>* operand = &X;
     for (;;) {
-        CBladeMask<Blade> next = ProductSet<Rule>(A, *operand);
+        CBladeMask<Blade> next = ProductSet<Pair>(A, *operand);
         for (std::uint32_t w = 0; w < next.words.size(); ++w) next.words[w] |= result.words[w];
         if (next == result) return result;
         result = next;
@@ -58,23 +58,23 @@ CBladeMask<Blade> PredictForward(const CBladeMask<Blade>& A, const CBladeMask<Bl
     }
 }
 
-template <class Rule, class T, class Blade>
+template <class Pair, class T, class Blade>
 void PredictForward(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& X,
                     bool complete) {
     // Every stored id counts, whatever its coefficient. Built aside first, so
     // that X may be the output mask itself.
-    const CBladeMask<Blade> result = PredictForward<Rule>(CBladeMask<Blade>::FromMultivector(A, false), X, complete);
+    const CBladeMask<Blade> result = PredictForward<Pair>(CBladeMask<Blade>::FromMultivector(A, false), X, complete);
     out = result;
 }
 
-template <class Rule, class Blade>
+template <class Pair, class Blade>
 std::vector<std::uint32_t> PredictForward(const std::vector<std::uint32_t>& aIds, const std::vector<std::uint32_t>& xIds,
                                           bool complete) {
-    return PredictForward<Rule>(CBladeMask<Blade>::FromIds(aIds), CBladeMask<Blade>::FromIds(xIds), complete).Ids();
+    return PredictForward<Pair>(CBladeMask<Blade>::FromIds(aIds), CBladeMask<Blade>::FromIds(xIds), complete).Ids();
 }
 
 // Every candidate x with at least one a in A whose product with x lands in C.
-template <class Rule, class Blade>
+template <class Pair, class Blade>
 std::vector<std::uint32_t> PredictInverse(const std::vector<std::uint32_t>& aIds,
                                           const std::vector<std::uint32_t>& cIds) {
     const auto A = CBladeMask<Blade>::FromIds(aIds);
@@ -83,7 +83,7 @@ std::vector<std::uint32_t> PredictInverse(const std::vector<std::uint32_t>& aIds
     for (std::uint32_t x = 0; x < Blade::AlgebraDim; ++x) {
         bool reaches = false;
         A.ForEach([&](std::uint32_t a, std::uint32_t) {
-            if (!reaches && Rule::Passes(a, x) && C.Contains(a ^ x)) reaches = true;
+            if (!reaches && Pair::Passes(a, x) && C.Contains(a ^ x)) reaches = true;
         });
         if (reaches) out.push_back(x);
     }
@@ -100,20 +100,20 @@ std::vector<std::uint32_t> PredictInverse(const std::vector<std::uint32_t>& aIds
 template <class T, class Blade>
 void EvalProductBladeMask_GP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
                              const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
-    detail::PredictForward<detail::GeometricRule>(out, A, X, complete);
+    detail::PredictForward<detail::GeometricPair>(out, A, X, complete);
 }
 
 template <class Blade>
 std::vector<std::uint32_t> EvalProductBladeMask_GP(const std::vector<std::uint32_t>& aIds,
                                                    const std::vector<std::uint32_t>& xIds, bool /*leftToRight*/,
                                                    bool complete) {
-    return detail::PredictForward<detail::GeometricRule, Blade>(aIds, xIds, complete);
+    return detail::PredictForward<detail::GeometricPair, Blade>(aIds, xIds, complete);
 }
 
 template <class Blade>
 std::vector<std::uint32_t> EvalProductBladeMaskInv_GP(const std::vector<std::uint32_t>& aIds,
                                                       const std::vector<std::uint32_t>& cIds, bool /*leftToRight*/) {
-    return detail::PredictInverse<detail::GeometricRule, Blade>(aIds, cIds);
+    return detail::PredictInverse<detail::GeometricPair, Blade>(aIds, cIds);
 }
 
 // ---- Inner product ----
@@ -121,20 +121,20 @@ std::vector<std::uint32_t> EvalProductBladeMaskInv_GP(const std::vector<std::uin
 template <class T, class Blade>
 void EvalProductBladeMask_IP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
                              const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
-    detail::PredictForward<detail::InnerRule>(out, A, X, complete);
+    detail::PredictForward<detail::InnerPair>(out, A, X, complete);
 }
 
 template <class Blade>
 std::vector<std::uint32_t> EvalProductBladeMask_IP(const std::vector<std::uint32_t>& aIds,
                                                    const std::vector<std::uint32_t>& xIds, bool /*leftToRight*/,
                                                    bool complete) {
-    return detail::PredictForward<detail::InnerRule, Blade>(aIds, xIds, complete);
+    return detail::PredictForward<detail::InnerPair, Blade>(aIds, xIds, complete);
 }
 
 template <class Blade>
 std::vector<std::uint32_t> EvalProductBladeMaskInv_IP(const std::vector<std::uint32_t>& aIds,
                                                       const std::vector<std::uint32_t>& cIds, bool /*leftToRight*/) {
-    return detail::PredictInverse<detail::InnerRule, Blade>(aIds, cIds);
+    return detail::PredictInverse<detail::InnerPair, Blade>(aIds, cIds);
 }
 
 // ---- Outer product ----
@@ -142,20 +142,20 @@ std::vector<std::uint32_t> EvalProductBladeMaskInv_IP(const std::vector<std::uin
 template <class T, class Blade>
 void EvalProductBladeMask_OP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
                              const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
-    detail::PredictForward<detail::OuterRule>(out, A, X, complete);
+    detail::PredictForward<detail::OuterPair>(out, A, X, complete);
 }
 
 template <class Blade>
 std::vector<std::uint32_t> EvalProductBladeMask_OP(const std::vector<std::uint32_t>& aIds,
                                                    const std::vector<std::uint32_t>& xIds, bool /*leftToRight*/,
                                                    bool complete) {
-    return detail::PredictForward<detail::OuterRule, Blade>(aIds, xIds, complete);
+    return detail::PredictForward<detail::OuterPair, Blade>(aIds, xIds, complete);
 }
 
 template <class Blade>
 std::vector<std::uint32_t> EvalProductBladeMaskInv_OP(const std::vector<std::uint32_t>& aIds,
                                                       const std::vector<std::uint32_t>& cIds, bool /*leftToRight*/) {
-    return detail::PredictInverse<detail::OuterRule, Blade>(aIds, cIds);
+    return detail::PredictInverse<detail::OuterPair, Blade>(aIds, cIds);
 }
 
 }  // namespace Vek::GA

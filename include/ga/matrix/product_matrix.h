@@ -4,7 +4,6 @@
 // with an optional involution on A and on X. Single, masked and stacked forms
 // for the geometric, inner and outer products.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -16,56 +15,12 @@
 #include "ga/matrix/blade_mask.h"
 #include "ga/matrix/matrix.h"
 #include "ga/multivector.h"
-#include "ga/scalar.h"
+#include "ga/product_rules.h"
+#include "ga/scalar_arith.h"
 
 namespace Vek::GA {
 
-enum class EInvolution : int { Identity = 0, Reverse = 1, Conjugate = 2 };
-
-// Sign bit of blade id under an involution; codes other than Reverse and
-// Conjugate act as Identity.
-template <class Blade>
-constexpr int InvolutionSign(EInvolution inv, std::uint32_t id) {
-    if (inv == EInvolution::Reverse) return Blade::ReverseSign(id);
-    if (inv == EInvolution::Conjugate) return Blade::ConjugateSign(id);
-    return 0;
-}
-
 namespace detail {
-
-// Which pairs of basis blades give a term; every rule is symmetric in its
-// operands, and a term always lands on a XOR x.
-struct GeometricRule {
-    static constexpr bool Passes(std::uint32_t, std::uint32_t) { return true; }
-};
-
-struct InnerRule {
-    static constexpr bool Passes(std::uint32_t a, std::uint32_t x) {
-        const std::uint32_t common = a & x;
-        return a != 0 && x != 0 && (common == a || common == x);
-    }
-};
-
-struct OuterRule {
-    static constexpr bool Passes(std::uint32_t a, std::uint32_t x) { return (a & x) == 0; }
-};
-
-// Sign of e_a e_x (leftToRight) or e_x e_a; for disjoint blades the metric
-// part is 0, so one formula serves all three products.
-template <class Blade>
-constexpr int ProductSign(std::uint32_t a, std::uint32_t x, bool leftToRight) {
-    if (Blade::IsValid(a) && Blade::IsValid(x)) {
-        using Table = CPairTable<GeometricRule, Blade>;
-        return int(((leftToRight ? Table::outerFirst[a] : Table::innerFirst[a]) >> (a ^ x)) & 1u);
-    }
-    return leftToRight ? (Blade::ReorderSign(a, x) ^ Blade::MetricSign(a, x))
-                       : (Blade::ReorderSign(x, a) ^ Blade::MetricSign(x, a));
-}
-
-template <class T>
-void FillZero(CMatrix<T>& M) {
-    std::fill(M.data.begin(), M.data.end(), T(0));
-}
 
 // Storage offset of element (i, j) of a sized matrix's view.
 template <class T>
@@ -113,16 +68,16 @@ struct CPlacement {
 
     // Every pair of blade a (a blade of the algebra) with a column: the element
     // of row a ^ x, when the pair passes and that row exists, becomes v or -v.
-    template <class Rule>
+    template <class Pair>
     void Place(std::uint32_t a, const T& v, bool leftToRight) {
-        using Signs = CPairTable<GeometricRule, Blade>;
-        [[maybe_unused]] const std::uint32_t passes = CPairTable<Rule, Blade>::pass[a];
+        using Signs = CSignTable<Blade>;
+        [[maybe_unused]] const std::uint32_t passes = CPairTable<Pair, Blade>::pass[a];
         const std::uint32_t signs = leftToRight ? Signs::outerFirst[a] : Signs::innerFirst[a];
         const T choice[2] = {v, Arith::Neg(v)};
         for (const Column& c : *this) {
             const std::uint32_t k = a ^ c.blade;
             const std::uint64_t row = rowOffset[k];
-            if constexpr (!std::is_same_v<Rule, GeometricRule>)
+            if constexpr (!std::is_same_v<Pair, GeometricPair>)
                 if (!((passes >> k) & 1u)) continue;
             if (row == kNoRow) continue;
             data[row + c.offset] = choice[((signs >> k) ^ std::uint32_t(c.sign)) & 1u];
@@ -134,7 +89,7 @@ struct CPlacement {
 
 // Single form. A's stored ids outside the algebra reach GetIndex as result ids
 // and fail there.
-template <class Rule, class T, class Blade>
+template <class Pair, class T, class Blade>
 void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                         const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixSingle, [&] {
@@ -145,12 +100,12 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
             const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), stored);
             // Each element is reached by one pair only, so it is assigned.
             if (Blade::IsValid(a)) {
-                place.template Place<Rule>(a, v, leftToRight);
+                place.template Place<Pair>(a, v, leftToRight);
                 continue;
             }
             // An id beyond the algebra fails in GetIndex at its first passing column.
             for (const auto& column : place) {
-                if (!Rule::Passes(a, column.blade)) continue;
+                if (!Pair::Passes(a, column.blade)) continue;
                 std::uint32_t i = 0;
                 rowMask.GetIndex(i, a ^ column.blade);
             }
@@ -167,7 +122,7 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
 // cannot index stops the search. Every multivector must store each pattern
 // blade used before that point (else GetValue fails, as it would when visited
 // first); then the failed lookup, if any, is raised.
-template <class Rule, class Target, class List, class Blade>
+template <class Pair, class Target, class List, class Blade>
 void EvalStackedProductMatrixInto(Target& out, const List& list, const CBladeMask<Blade>& colMask,
                                   const CBladeMask<Blade>& rowMask, bool leftToRight) {
     Wrapped(ErrorSites::ProductMatrixStacked, [&] {
@@ -188,7 +143,7 @@ void EvalStackedProductMatrixInto(Target& out, const List& list, const CBladeMas
             colMask.ForEach([&](std::uint32_t x, std::uint32_t j) {
                 for (const auto& entry : pattern) {
                     const std::uint32_t a = entry.first;
-                    if (!Rule::Passes(a, x)) continue;
+                    if (!Pair::Passes(a, x)) continue;
                     const int s = detail::ProductSign<Blade>(a, x, leftToRight);
                     std::uint32_t i = 0;
                     if (!rowMask.GetIndex(i, a ^ x)) continue;
@@ -218,15 +173,15 @@ void EvalStackedProductMatrixInto(Target& out, const List& list, const CBladeMas
     });
 }
 
-template <class Rule, class T, class Blade, class List>
+template <class Pair, class T, class Blade, class List>
 void _EvalProductMatrix(CMatrix<T>& M, const List& list, const CBladeMask<Blade>& colMask,
                         const CBladeMask<Blade>& rowMask, bool leftToRight) {
     CMatrixTarget<T> target(M);
-    EvalStackedProductMatrixInto<Rule>(target, list, colMask, rowMask, leftToRight);
+    EvalStackedProductMatrixInto<Pair>(target, list, colMask, rowMask, leftToRight);
 }
 
 // Masked form: only the blades of the A-mask take part, absent ones as 0.
-template <class Rule, class T, class Blade>
+template <class Pair, class T, class Blade>
 void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
                         const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                         EInvolution invA, EInvolution invX) {
@@ -235,7 +190,7 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
         detail::FillZero(M);
         detail::CPlacement<T, Blade> place(M, colMask, rowMask, invX);
         aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
-            place.template Place<Rule>(a, Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a)),
+            place.template Place<Pair>(a, Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a)),
                                        leftToRight);
         });
     });
@@ -247,7 +202,7 @@ template <class T, class Blade>
 void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixGP, [&] {
-        _EvalProductMatrix<detail::GeometricRule>(M, A, colMask, rowMask, leftToRight, invA, invX);
+        _EvalProductMatrix<detail::GeometricPair>(M, A, colMask, rowMask, leftToRight, invA, invX);
     });
 }
 
@@ -255,7 +210,7 @@ template <class Target, class List, class Blade>
 void EvalProductMatrixArrayInto_GP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
                                    const CBladeMask<Blade>& rowMask, bool leftToRight) {
     Wrapped(ErrorSites::ProductMatrixArrayGP, [&] {
-        EvalStackedProductMatrixInto<detail::GeometricRule>(out, list, colMask, rowMask, leftToRight);
+        EvalStackedProductMatrixInto<detail::GeometricPair>(out, list, colMask, rowMask, leftToRight);
     });
 }
 
@@ -271,7 +226,7 @@ void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixMaskedGP, [&] {
-        _EvalProductMatrix<detail::GeometricRule>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+        _EvalProductMatrix<detail::GeometricPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
     });
 }
 
@@ -281,7 +236,7 @@ template <class T, class Blade>
 void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixIP, [&] {
-        _EvalProductMatrix<detail::InnerRule>(M, A, colMask, rowMask, leftToRight, invA, invX);
+        _EvalProductMatrix<detail::InnerPair>(M, A, colMask, rowMask, leftToRight, invA, invX);
     });
 }
 
@@ -289,7 +244,7 @@ template <class Target, class List, class Blade>
 void EvalProductMatrixArrayInto_IP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
                                    const CBladeMask<Blade>& rowMask, bool leftToRight) {
     Wrapped(ErrorSites::ProductMatrixArrayIP, [&] {
-        EvalStackedProductMatrixInto<detail::InnerRule>(out, list, colMask, rowMask, leftToRight);
+        EvalStackedProductMatrixInto<detail::InnerPair>(out, list, colMask, rowMask, leftToRight);
     });
 }
 
@@ -305,7 +260,7 @@ void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixMaskedIP, [&] {
-        _EvalProductMatrix<detail::InnerRule>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+        _EvalProductMatrix<detail::InnerPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
     });
 }
 
@@ -315,7 +270,7 @@ template <class T, class Blade>
 void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixOP, [&] {
-        _EvalProductMatrix<detail::OuterRule>(M, A, colMask, rowMask, leftToRight, invA, invX);
+        _EvalProductMatrix<detail::OuterPair>(M, A, colMask, rowMask, leftToRight, invA, invX);
     });
 }
 
@@ -323,7 +278,7 @@ template <class Target, class List, class Blade>
 void EvalProductMatrixArrayInto_OP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
                                    const CBladeMask<Blade>& rowMask, bool leftToRight) {
     Wrapped(ErrorSites::ProductMatrixArrayOP, [&] {
-        EvalStackedProductMatrixInto<detail::OuterRule>(out, list, colMask, rowMask, leftToRight);
+        EvalStackedProductMatrixInto<detail::OuterPair>(out, list, colMask, rowMask, leftToRight);
     });
 }
 
@@ -339,7 +294,7 @@ void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixMaskedOP, [&] {
-        _EvalProductMatrix<detail::OuterRule>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+        _EvalProductMatrix<detail::OuterPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
     });
 }
 

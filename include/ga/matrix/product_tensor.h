@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ga/detail/pair_tables.h"
 #include "ga/errors.h"
 #include "ga/matrix/blade_mask.h"
 #include "ga/matrix/matrix.h"
-#include "ga/matrix/product_matrix.h"
+#include "ga/product_rules.h"
 
 namespace Vek::GA {
 
@@ -49,7 +50,7 @@ void InvolutionDiagonal(CMatrix<T>& M, const std::vector<std::uint32_t>& ids, EI
     });
 }
 
-template <class Rule, class T, class Blade>
+template <class Pair, class T, class Blade>
 void FillProductTensor(CMatrix<T>& O, const CBladeMask<Blade>& aMask, const CBladeMask<Blade>& bMask,
                        const CBladeMask<Blade>& cMask, bool leftToRight, EInvolution leftInv, EInvolution rightInv,
                        EInvolution outInv) {
@@ -59,7 +60,7 @@ void FillProductTensor(CMatrix<T>& O, const CBladeMask<Blade>& aMask, const CBla
         const int sA = InvolutionSign<Blade>(leftInv, alpha);
         bMask.ForEach([&](std::uint32_t beta, std::uint32_t j) {
             // The rules are symmetric, so the pair test ignores the order.
-            if (!Rule::Passes(alpha, beta)) return;
+            if (!Pair::Passes(alpha, beta)) return;
             const std::uint32_t gamma = alpha ^ beta;
             std::uint32_t k = 0;
             if (!cMask.GetIndex(k, gamma)) return;
@@ -108,15 +109,15 @@ std::array<std::uint32_t, 3> EvalProductTensor(CMatrix<T>& O, const std::vector<
     detail::FillZero(O);
     switch (kind) {
         case EProductKind::GP:
-            detail::FillProductTensor<detail::GeometricRule>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
+            detail::FillProductTensor<detail::GeometricPair>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
                                                              outInv);
             break;
         case EProductKind::IP:
-            detail::FillProductTensor<detail::InnerRule>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
+            detail::FillProductTensor<detail::InnerPair>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
                                                          outInv);
             break;
         case EProductKind::OP:
-            detail::FillProductTensor<detail::OuterRule>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
+            detail::FillProductTensor<detail::OuterPair>(O, aMask, bMask, cMask, leftToRight, leftInv, rightInv,
                                                          outInv);
             break;
     }

@@ -41,6 +41,39 @@ inline void RequirePermutation(const CRowPermutation& perm, std::uint64_t rows) 
     if (!fits) throw std::invalid_argument("Row permutation does not fit the matrix");
 }
 
+// The start that both eliminations (here and modulo m) share: row-major
+// views, the row check and the identity permutation. False when there are no
+// rows, so nothing is left to do.
+template <class T>
+bool StartElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    NormaliseView(A);
+    NormaliseView(Y);
+    const std::uint64_t rows = A.Rows();
+    if (rows != Y.Rows()) Fail(ErrorSites::GaussRows);
+    if (rows == 0) {
+        perm.clear();
+        return false;
+    }
+    perm.resize(rows);
+    std::iota(perm.begin(), perm.end(), std::uint64_t(0));
+    return true;
+}
+
+// The same for both back substitutions: the shape and permutation checks.
+// False when A is empty.
+template <class T>
+bool StartBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
+    NormaliseView(A);
+    NormaliseView(Y);
+    if (A.count == 0) return false;
+    const std::uint64_t rows = A.Rows();
+    if (A.Cols() > rows) Fail(ErrorSites::BackSubColumns);
+    RequirePermutation(perm, rows);
+    // Y is read at the permuted rows of A; with no columns it is not read at all.
+    if (Y.Cols() != 0 && Y.Rows() < rows) throw std::invalid_argument("Right-hand side has fewer rows than the matrix");
+    return true;
+}
+
 // row[c] = row[c] - pivot[c] * f for c in [from, to): one product and one
 // difference per element, in any element order (they are independent).
 template <class T>
@@ -61,18 +94,10 @@ void SubtractScaledRow(T* __restrict row, const T* __restrict pivot, T f, std::u
 
 template <std::floating_point T>
 ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
-    detail::NormaliseView(A);
-    detail::NormaliseView(Y);
+    if (!detail::StartElimination(perm, A, Y)) return ESolveStatus::Ok;
     const std::uint64_t rows = A.Rows();
-    if (rows != Y.Rows()) Fail(ErrorSites::GaussRows);
     const std::uint64_t cols = A.Cols();
     const std::uint64_t n = Y.Cols();
-    if (rows == 0) {
-        perm.clear();
-        return ESolveStatus::Ok;
-    }
-    perm.resize(rows);
-    std::iota(perm.begin(), perm.end(), std::uint64_t(0));
 
     // After NormaliseView both are row-major: element (r, c) at r * width + c.
     T* const a = A.data.data();
@@ -130,16 +155,9 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
 
 template <std::floating_point T>
 ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y) {
-    detail::NormaliseView(A);
-    detail::NormaliseView(Y);
-    if (A.count == 0) return ESolveStatus::Ok;
-    const std::uint64_t rows = A.Rows();
+    if (!detail::StartBackSub(perm, A, Y)) return ESolveStatus::Ok;
     const std::uint64_t cols = A.Cols();
     const std::uint64_t n = Y.Cols();
-    if (cols > rows) Fail(ErrorSites::BackSubColumns);
-    detail::RequirePermutation(perm, rows);
-    // Y is read at the permuted rows of A; with no columns it is not read at all.
-    if (n != 0 && Y.Rows() < rows) throw std::invalid_argument("Right-hand side has fewer rows than the matrix");
 
     // Row-major after NormaliseView; Y's rows are n wide.
     const T* const a = A.data.data();

@@ -10,11 +10,8 @@
 
 #include <concepts>
 #include <cstdint>
-#include <numeric>
-#include <stdexcept>
 #include <utility>
 
-#include "ga/errors.h"
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/solve.h"
 #include "ga/modular/residue.h"
@@ -26,18 +23,10 @@ concept ModularElement = ModularScalar<T> || std::same_as<T, WideInt>;
 
 template <ModularElement T>
 ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y, std::int64_t m) {
-    detail::NormaliseView(A);
-    detail::NormaliseView(Y);
+    if (!detail::StartElimination(perm, A, Y)) return ESolveStatus::Ok;
     const std::uint64_t rows = A.Rows();
-    if (rows != Y.Rows()) Fail(ErrorSites::GaussRows);
     const std::uint64_t cols = A.Cols();
     const std::uint64_t n = Y.Cols();
-    if (rows == 0) {
-        perm.clear();
-        return ESolveStatus::Ok;
-    }
-    perm.resize(rows);
-    std::iota(perm.begin(), perm.end(), std::uint64_t(0));
     const std::uint64_t M = detail::UnsignedMagnitude(m);
 
     const std::uint64_t steps = rows < cols ? rows : cols;
@@ -80,16 +69,9 @@ ESolveStatus GaussElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& 
 
 template <ModularElement T>
 ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y, std::int64_t m) {
-    detail::NormaliseView(A);
-    detail::NormaliseView(Y);
-    if (A.count == 0) return ESolveStatus::Ok;
-    const std::uint64_t rows = A.Rows();
+    if (!detail::StartBackSub(perm, A, Y)) return ESolveStatus::Ok;
     const std::uint64_t cols = A.Cols();
     const std::uint64_t n = Y.Cols();
-    if (cols > rows) Fail(ErrorSites::BackSubColumns);
-    detail::RequirePermutation(perm, rows);
-    // Y is read at the permuted rows of A; with no columns it is not read at all.
-    if (n != 0 && Y.Rows() < rows) throw std::invalid_argument("Right-hand side has fewer rows than the matrix");
     const std::uint64_t M = detail::UnsignedMagnitude(m);
 
     for (std::uint64_t k = cols; k-- > 0;) {

@@ -1,12 +1,12 @@
 #pragma once
 // Entry-wise operations on stored coefficients. They use no blade rule, so any
 // stored id is an ordinary entry here. Integer coefficients wrap in two's
-// complement (see scalar.h).
+// complement (see scalar_arith.h).
 
 #include <cstdint>
 
 #include "ga/multivector.h"
-#include "ga/scalar.h"
+#include "ga/scalar_arith.h"
 
 namespace Vek::GA {
 

@@ -1,5 +1,7 @@
 """A short guided tour of the four modules."""
 
+import time
+
 import numpy as np
 
 import mvext_e3m0_real
@@ -85,6 +87,42 @@ show("to_matrix(y, all ids).T", X.T)
 show("M @ vec(y) equals vec(gp(x, y))", np.allclose(M @ X, ga.to_matrix(ga.gp(x, y), ids)))
 show("from_matrix(M @ vec(y))", ga.from_matrix(M @ X, ids).to_dict())
 show("blades gp can reach, {e0} * {e1, e2}", ga.product_blade_mask_gp_a([1], [2, 4]))
+
+print("\nMany multivectors at once: a product matrix and NumPy.")
+print("Rotating 10,000 vectors by one rotor R (v -> R v rev(R)):")
+half = np.pi / 6  # a rotation by 60 degrees in the e0^e1 plane
+R = ga.DynMV()
+R.from_dict({0: np.cos(half), 3: -np.sin(half)})
+vector_ids, odd_ids = [1, 2, 4], [1, 2, 4, 7]
+rng = np.random.default_rng(7)
+V = rng.uniform(-1.0, 1.0, (3, 10_000))  # one vector per column
+vectors = ga.from_matrix_batch(V, vector_ids)
+
+
+def rotate_with_matrices():
+    left = ga.product_matrix_gp(R, vector_ids, odd_ids)  # v -> R v
+    right = ga.product_matrix_gp(R, odd_ids, vector_ids, left_to_right=False, left_inv="rev")  # u -> u rev(R)
+    return (right @ left) @ V
+
+
+def rotate_with_gp():
+    Rr = ga.rev(R)
+    return [ga.gp(ga.gp(R, v), Rr) for v in vectors]
+
+
+def best_ms(fn, rounds=5):
+    times = []
+    for _ in range(rounds):
+        start = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - start)
+    return min(times) * 1e3
+
+
+same = np.allclose(rotate_with_matrices(), ga.to_matrix_batch(rotate_with_gp(), vector_ids))
+show("both give the same vectors", same)
+show("two product matrices and NumPy", f"{best_ms(rotate_with_matrices):.3f} ms")
+show("a Python loop of gp calls", f"{best_ms(rotate_with_gp):.3f} ms")
 
 print("\nThe general inverse (not only of blades):")
 g = ga.DynMV()

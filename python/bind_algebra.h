@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "convert.h"
-#include "ga/entrywise.h"
 #include "ga/blade_ops.h"
+#include "ga/entrywise.h"
 #include "ga/factorize.h"
 #include "ga/involutions.h"
 #include "ga/products.h"
@@ -154,55 +154,49 @@ MV PyProjectTo(const MV& a, const MV& b) {
 // ---- Products ----
 
 MVEXT_DEF(gp, &PyProduct<MV, &ga::GeometricProduct>, py::arg("a"), py::arg("b"),
-                  kIntegerBuild<MV> ? "Geometric product: a * b (integer arithmetic)" : "Geometric product: a * b")
+          kIntegerBuild<MV> ? "Geometric product: a * b (integer arithmetic)" : "Geometric product: a * b")
 MVEXT_DEF(op, &PyProduct<MV, &ga::OuterProduct>, py::arg("a"), py::arg("b"),
-                  kIntegerBuild<MV> ? "Outer (wedge) product: a ^ b (integer arithmetic)"
-                                    : "Outer (wedge) product: a ^ b")
+          kIntegerBuild<MV> ? "Outer (wedge) product: a ^ b (integer arithmetic)" : "Outer (wedge) product: a ^ b")
 MVEXT_DEF(ip, &PyProduct<MV, &ga::InnerProduct>, py::arg("a"), py::arg("b"),
-                  kIntegerBuild<MV> ? "Inner product: a | b (integer arithmetic)" : "Inner product: a | b")
-MVEXT_DEF(gp_rev, &PyFlaggedProduct<MV, &ga::GeometricProductRev>, py::arg("a"),
-                  py::arg("rev_a"), py::arg("b"), py::arg("rev_b"),
-                  "Geometric product with optional reverse on operands.")
-MVEXT_DEF(gp_conj, &PyFlaggedProduct<MV, &ga::GeometricProductConj>, py::arg("a"),
-                  py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
-                  "Geometric product with optional conjugate on operands.")
-MVEXT_DEF(ip_rev, &PyFlaggedProduct<MV, &ga::InnerProductRev>, py::arg("a"), py::arg("rev_a"),
-                  py::arg("b"), py::arg("rev_b"), "Inner product with optional reverse on operands.")
-MVEXT_DEF(ip_conj, &PyFlaggedProduct<MV, &ga::InnerProductConj>, py::arg("a"),
-                  py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
-                  "Inner product with optional conjugate on operands.")
-MVEXT_DEF(op_rev, &PyFlaggedProduct<MV, &ga::OuterProductRev>, py::arg("a"), py::arg("rev_a"),
-                  py::arg("b"), py::arg("rev_b"), "Outer product with optional reverse on operands.")
-MVEXT_DEF(op_conj, &PyFlaggedProduct<MV, &ga::OuterProductConj>, py::arg("a"),
-                  py::arg("conj_a"), py::arg("b"), py::arg("conj_b"),
-                  "Outer product with optional conjugate on operands.")
-MVEXT_DEF(sp, &PySp<MV>, py::arg("a"), py::arg("b"),
-                  "Scalar product (scalar part of geometric product).")
+          kIntegerBuild<MV> ? "Inner product: a | b (integer arithmetic)" : "Inner product: a | b")
+MVEXT_DEF(gp_rev, &PyFlaggedProduct<MV, &ga::GeometricProductRev>, py::arg("a"), py::arg("rev_a"), py::arg("b"),
+          py::arg("rev_b"), "Geometric product with optional reverse on operands.")
+MVEXT_DEF(gp_conj, &PyFlaggedProduct<MV, &ga::GeometricProductConj>, py::arg("a"), py::arg("conj_a"), py::arg("b"),
+          py::arg("conj_b"), "Geometric product with optional conjugate on operands.")
+MVEXT_DEF(ip_rev, &PyFlaggedProduct<MV, &ga::InnerProductRev>, py::arg("a"), py::arg("rev_a"), py::arg("b"),
+          py::arg("rev_b"), "Inner product with optional reverse on operands.")
+MVEXT_DEF(ip_conj, &PyFlaggedProduct<MV, &ga::InnerProductConj>, py::arg("a"), py::arg("conj_a"), py::arg("b"),
+          py::arg("conj_b"), "Inner product with optional conjugate on operands.")
+MVEXT_DEF(op_rev, &PyFlaggedProduct<MV, &ga::OuterProductRev>, py::arg("a"), py::arg("rev_a"), py::arg("b"),
+          py::arg("rev_b"), "Outer product with optional reverse on operands.")
+MVEXT_DEF(op_conj, &PyFlaggedProduct<MV, &ga::OuterProductConj>, py::arg("a"), py::arg("conj_a"), py::arg("b"),
+          py::arg("conj_b"), "Outer product with optional conjugate on operands.")
+MVEXT_DEF(sp, &PySp<MV>, py::arg("a"), py::arg("b"), "Scalar product (scalar part of geometric product).")
 
 // ---- Involutions, grades, duals, versor product ----
 
 MVEXT_DEF(rev, &PyUnary<MV, &ga::GetReverse>, py::arg("a"),
-                  "Reverse of a: reverses the order of basis vectors in each blade (negates grades 2, 3 mod 4).")
+          "Reverse of a: reverses the order of basis vectors in each blade (negates grades 2, 3 mod 4).")
 MVEXT_DEF(conj, &PyUnary<MV, &ga::GetConjugate>, py::arg("a"),
-                  "Clifford conjugate: rev(a) * (-1)^r, where r is the number of negative-metric basis vectors in "
-                  "each blade.")
+          "Clifford conjugate: rev(a) * (-1)^r, where r is the number of negative-metric basis vectors in "
+          "each blade.")
 MVEXT_DEF(grade_proj, &PyGradeProj<MV>, py::arg("a"), py::arg("grade"), "Extract grade-k part <A>_k.")
 MVEXT_DEF(grades, &PyGrades<MV>, py::arg("a"),
-                  "Return the list of grades present in this multivector (0..dim), sorted ascending.")
+          "Return the list of grades present in this multivector (0..dim), sorted ascending.")
 MVEXT_DEF(is_grade, &PyIsGrade<MV>, py::arg("a"), py::arg("grade"),
-                  "Return True if all non-zero blades of the multivector are of the given grade.")
+          "Return True if all non-zero blades of the multivector are of the given grade.")
 MVEXT_DEF(vp, &PyProduct<MV, &ga::VersorProduct>, py::arg("versor"), py::arg("b"),
-                  "Versor product: versor * b * reverse(versor).")
+          "Versor product: versor * b * reverse(versor).")
 MVEXT_DEF(complement, &PyUnary<MV, &ga::GetComplement>, py::arg("a"),
-                  "Compute the unsigned complement: blade mask is bitwise XOR with pseudoscalar; "
-                  "complement(complement(A))=A for all dimensions and signatures.  This is a purely combinatorial "
-                  "operation, NOT the Clifford dual.  Use dual() for the geometrically correct dual.")
+          "Compute the unsigned complement: blade mask is bitwise XOR with pseudoscalar; "
+          "complement(complement(A))=A for all dimensions and signatures.  This is a purely combinatorial "
+          "operation, NOT the Clifford dual.  Use dual() for the geometrically correct dual.")
 MVEXT_DEF(dual, &PyUnaryKernel<MV, &ga::GetDual>, py::arg("a"),
-                  "Compute the signed dual *A = A . I^{-1}. The dual-of-dual may introduce a sign depending on "
-                  "dimension and signature.  In G(3,0): *(a^b) = a x b (cross product).")
+          "Compute the signed dual *A = A . I^{-1}. The dual-of-dual may introduce a sign depending on "
+          "dimension and signature.  In G(3,0): *(a^b) = a x b (cross product).")
 MVEXT_DEF(ldual, &PyUnaryKernel<MV, &ga::GetLeftDual>, py::arg("a"),
-                  "Compute the left dual I . A (left multiplication by the pseudoscalar, no inverse needed).  In "
-                  "G(3,0): I.(a^b) = -(a x b).")
+          "Compute the left dual I . A (left multiplication by the pseudoscalar, no inverse needed).  In "
+          "G(3,0): I.(a^b) = -(a x b).")
 
 // ---- Arithmetic, norms and tests ----
 
@@ -214,10 +208,9 @@ MVEXT_DEF(scalar, &PyScalarPart<MV>, py::arg("a"), "Return the scalar coefficien
 MVEXT_DEF(magnitude_sq, &PyMagnitudeSq<MV>, py::arg("a"), "Return sum of squared coefficients.")
 MVEXT_DEF(magnitude, &PyMagnitude<MV>, py::arg("a"), "Return sqrt(sum of squared coefficients).")
 MVEXT_DEF(is_zero, &PyIsZero<MV>, py::arg("a"), "Return True if all blades are zero.")
-MVEXT_DEF(is_scalar, &PyIsScalar<MV>, py::arg("a"),
-                  "Return True if only the scalar blade is non-zero.")
+MVEXT_DEF(is_scalar, &PyIsScalar<MV>, py::arg("a"), "Return True if only the scalar blade is non-zero.")
 MVEXT_DEF(project_to, &PyProjectTo<MV>, py::arg("a"), py::arg("b"),
-                  "Restrict a to the blade set of b (retain only blades present in b).")
+          "Restrict a to the blade set of b (retain only blades present in b).")
 
 // ---- Blade inverse, projection, rejection, factorization, join, meet ----
 
@@ -250,25 +243,25 @@ std::pair<MV, std::vector<MV>> PyBladeFactorizeVersor(const MV& a) {
 }
 
 MVEXT_DEF(blade_inverse, &PyUnary<MV, &ga::InverseBlade>, py::arg("a"),
-                  "Compute the inverse of a blade: A^{-1} = reverse(A) / IP(A, reverse(A)).")
+          "Compute the inverse of a blade: A^{-1} = reverse(A) / IP(A, reverse(A)).")
 MVEXT_DEF(blade_pseudo_inverse, &PyUnary<MV, &ga::PseudoInverseBlade>, py::arg("a"),
-                  "Compute the pseudo-inverse of a blade: A^{-1} = conjugate(A) / IP(A, conjugate(A)).")
+          "Compute the pseudo-inverse of a blade: A^{-1} = conjugate(A) / IP(A, conjugate(A)).")
 MVEXT_DEF(blade_factorize, &PyBladeFactorize<MV>, py::arg("a"),
-                  "Factorize a blade into k normalized grade-1 vectors. Returns a list of DynMV.")
+          "Factorize a blade into k normalized grade-1 vectors. Returns a list of DynMV.")
 MVEXT_DEF(join, &PyBinary<MV, &ga::Join>, py::arg("a"), py::arg("b"),
-                  "Compute the join of two blades: the smallest-grade blade that contains both A and B.")
+          "Compute the join of two blades: the smallest-grade blade that contains both A and B.")
 MVEXT_DEF(meet, &PyBinary<MV, &ga::Meet>, py::arg("a"), py::arg("b"),
-                  "Compute the meet of two blades: the largest-grade blade contained in both A and B.")
+          "Compute the meet of two blades: the largest-grade blade contained in both A and B.")
 MVEXT_DEF(blade_factorize_versor, &PyBladeFactorizeVersor<MV>, py::arg("a"),
-                  "Factorize a versor into (scale, [factor_vectors]).")
+          "Factorize a versor into (scale, [factor_vectors]).")
 MVEXT_DEF(blade_project, &PyBinary<MV, &ga::Project>, py::arg("a"), py::arg("n"),
-                  "Project a multivector onto a blade N_l: proj_N(A) = (A . N) N^-1, where N^-1 = conj(N) / "
-                  "IP(N, conj(N)).")
+          "Project a multivector onto a blade N_l: proj_N(A) = (A . N) N^-1, where N^-1 = conj(N) / "
+          "IP(N, conj(N)).")
 MVEXT_DEF(blade_project_vec, &PyBladeList<MV, &ga::Project>, py::arg("vec_a"), py::arg("n"),
-                  "Project each multivector in vec_a onto blade n.")
+          "Project each multivector in vec_a onto blade n.")
 MVEXT_DEF(blade_reject, &PyBinary<MV, &ga::Reject>, py::arg("a"), py::arg("n"),
-                  "Compute the rejection from a blade N_l: rej_N(A) = A - proj_N(A).")
+          "Compute the rejection from a blade N_l: rej_N(A) = A - proj_N(A).")
 MVEXT_DEF(blade_reject_vec, &PyBladeList<MV, &ga::Reject>, py::arg("vec_a"), py::arg("n"),
-                  "Compute the rejection of each multivector in vec_a from blade n.")
+          "Compute the rejection of each multivector in vec_a from blade n.")
 
 }  // namespace mvext

@@ -98,8 +98,8 @@ template <class MV>
 using SingleProductMatrix = void (*)(MatrixOf<MV>&, const MV&, const MaskOf<MV>&, const MaskOf<MV>&, bool,
                                      ga::EInvolution, ga::EInvolution);
 template <class MV>
-using MaskedProductMatrix = void (*)(MatrixOf<MV>&, const MV&, const MaskOf<MV>&, const MaskOf<MV>&,
-                                     const MaskOf<MV>&, bool, ga::EInvolution, ga::EInvolution);
+using MaskedProductMatrix = void (*)(MatrixOf<MV>&, const MV&, const MaskOf<MV>&, const MaskOf<MV>&, const MaskOf<MV>&,
+                                     bool, ga::EInvolution, ga::EInvolution);
 template <class MV>
 using StackedProductMatrix = void (*)(NumpyTarget<typename MV::Scalar>&, const MVList<MV>&, const MaskOf<MV>&,
                                       const MaskOf<MV>&, bool);
@@ -175,8 +175,7 @@ template <class MV>
 MV PyInverse(const MV& a) {
     RequireValidIds(a);
     MV r;
-    if (ga::Inverse(r, a) != ga::EInverseStatus::Ok)
-        throw std::runtime_error("Multivector is not invertible");
+    if (ga::Inverse(r, a) != ga::EInverseStatus::Ok) throw std::runtime_error("Multivector is not invertible");
     return Pruned(std::move(r));
 }
 
@@ -203,20 +202,19 @@ py::array_t<typename MV::Scalar> PyProductTensor(const IdList& a_ids, const IdLi
     RequireValidIdList<MV>(b_ids);
     RequireValidIdList<MV>(c_ids);
     MatrixOf<MV> O;
-    const auto extents = ga::EvalProductTensor<typename MV::Blade>(O, a_ids, b_ids, c_ids, left_to_right,
-                                                                         left_inv, right_inv, c_inv, product);
+    const auto extents = ga::EvalProductTensor<typename MV::Blade>(O, a_ids, b_ids, c_ids, left_to_right, left_inv,
+                                                                   right_inv, c_inv, product);
     return TensorToNumpy(O, extents);
 }
 
 // ---- Registration: one Def per module function ----
 
-
-#define MVEXT_PRODUCT_MATRIX_ARGS                                                                              \
+#define MVEXT_PRODUCT_MATRIX_ARGS                                                                                      \
     py::arg("a"), py::arg("col_ids"), py::arg("row_ids"), py::arg("left_to_right") = true, py::arg("left_inv") = "id", \
-        py::arg("right_inv") = "id"
-#define MVEXT_PRODUCT_MATRIX_MASKED_ARGS                                                             \
-    py::arg("a"), py::arg("a_ids"), py::arg("col_ids"), py::arg("row_ids"), py::arg("left_to_right") = true, \
-        py::arg("left_inv") = "id", py::arg("right_inv") = "id"
+                                                          py::arg("right_inv") = "id"
+#define MVEXT_PRODUCT_MATRIX_MASKED_ARGS                                    \
+    py::arg("a"), py::arg("a_ids"), py::arg("col_ids"), py::arg("row_ids"), \
+        py::arg("left_to_right") = true, py::arg("left_inv") = "id", py::arg("right_inv") = "id"
 #define MVEXT_PRODUCT_MATRIX_ARRAY_ARGS \
     py::arg("mvs"), py::arg("col_ids"), py::arg("row_ids"), py::arg("left_to_right") = true
 #define MVEXT_PREDICT_ARGS(first) \
@@ -226,15 +224,15 @@ py::array_t<typename MV::Scalar> PyProductTensor(const IdList& a_ids, const IdLi
 // Conversion and blade masks
 
 MVEXT_DEF(to_matrix, &PyToMatrix<MV>, py::arg("a"), py::arg("blade_ids"),
-                 "Extract coefficient column of a as a (n,1) numpy array.")
+          "Extract coefficient column of a as a (n,1) numpy array.")
 MVEXT_DEF(to_matrix_batch, &PyToMatrixBatch<MV>, py::arg("mvs"), py::arg("blade_ids"),
-                 "Extract coefficients of a list of MVs into an (n_blades, n_mvs) array.")
+          "Extract coefficients of a list of MVs into an (n_blades, n_mvs) array.")
 MVEXT_DEF(from_matrix, &PyFromMatrix<MV>, py::arg("arr"), py::arg("blade_ids"),
-                 "Reconstruct a DynMV from a (n,1) numpy array and blade_ids.")
+          "Reconstruct a DynMV from a (n,1) numpy array and blade_ids.")
 MVEXT_DEF(from_matrix_batch, &PyFromMatrixBatch<MV>, py::arg("arr"), py::arg("blade_ids"),
-                 "Reconstruct a list of DynMV from an (n_blades, n_mvs) array.")
+          "Reconstruct a list of DynMV from an (n_blades, n_mvs) array.")
 MVEXT_DEF(blade_mask, &PyBladeMask<MV>, py::arg("a"), py::arg("only_nonzero") = true,
-                 "Return sorted list of blade ids present in a.")
+          "Return sorted list of blade ids present in a.")
 
 // Inverse (the integer build's inv takes a modulus)
 
@@ -247,93 +245,77 @@ struct Def<MV, Fn::inv> {
 
 // Blade-set predictions
 
-MVEXT_DEF(product_blade_mask_gp_a,
-                 &PyPredictFromIds<MV, &ga::EvalProductBladeMask_GP<typename MV::Blade>>,
-                 MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of GP from A-mask and B-mask.")
-MVEXT_DEF(product_blade_mask_ip_a,
-                 &PyPredictFromIds<MV, &ga::EvalProductBladeMask_IP<typename MV::Blade>>,
-                 MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of IP from A-mask and B-mask.")
-MVEXT_DEF(product_blade_mask_op_a,
-                 &PyPredictFromIds<MV, &ga::EvalProductBladeMask_OP<typename MV::Blade>>,
-                 MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of OP from A-mask and B-mask.")
-MVEXT_DEF(product_blade_mask_inv_gp,
-                 &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_GP<typename MV::Blade>>,
-                 MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A*X=C from A-mask and C-mask.")
-MVEXT_DEF(product_blade_mask_inv_ip,
-                 &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_IP<typename MV::Blade>>,
-                 MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A|X=C from A-mask and C-mask.")
-MVEXT_DEF(product_blade_mask_inv_op,
-                 &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_OP<typename MV::Blade>>,
-                 MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A^X=C from A-mask and C-mask.")
+MVEXT_DEF(product_blade_mask_gp_a, &PyPredictFromIds<MV, &ga::EvalProductBladeMask_GP<typename MV::Blade>>,
+          MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of GP from A-mask and B-mask.")
+MVEXT_DEF(product_blade_mask_ip_a, &PyPredictFromIds<MV, &ga::EvalProductBladeMask_IP<typename MV::Blade>>,
+          MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of IP from A-mask and B-mask.")
+MVEXT_DEF(product_blade_mask_op_a, &PyPredictFromIds<MV, &ga::EvalProductBladeMask_OP<typename MV::Blade>>,
+          MVEXT_PREDICT_ARGS("a_ids"), "Predict output blade ids of OP from A-mask and B-mask.")
+MVEXT_DEF(product_blade_mask_inv_gp, &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_GP<typename MV::Blade>>,
+          MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A*X=C from A-mask and C-mask.")
+MVEXT_DEF(product_blade_mask_inv_ip, &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_IP<typename MV::Blade>>,
+          MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A|X=C from A-mask and C-mask.")
+MVEXT_DEF(product_blade_mask_inv_op, &PyPredictInverse<MV, &ga::EvalProductBladeMaskInv_OP<typename MV::Blade>>,
+          MVEXT_PREDICT_INVERSE_ARGS, "Predict maximal B-mask blade ids for A^X=C from A-mask and C-mask.")
 MVEXT_DEF(product_blade_mask_gp,
-                 &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_GP<typename MV::Scalar,
-                                                                                 typename MV::Blade>>,
-                 MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of geometric product A*X (or X*A).")
+          &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_GP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of geometric product A*X (or X*A).")
 MVEXT_DEF(product_blade_mask_ip,
-                 &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_IP<typename MV::Scalar,
-                                                                                 typename MV::Blade>>,
-                 MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of inner product A|X (or X|A).")
+          &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_IP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of inner product A|X (or X|A).")
 MVEXT_DEF(product_blade_mask_op,
-                 &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_OP<typename MV::Scalar,
-                                                                                 typename MV::Blade>>,
-                 MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of outer product A^X (or X^A).")
+          &PyPredictFromMultivector<MV, &ga::EvalProductBladeMask_OP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PREDICT_ARGS("a"), "Predict output blade ids of outer product A^X (or X^A).")
 
 // Product matrices
 
-MVEXT_DEF(product_matrix_gp,
-                 &PyProductMatrix<MV, &ga::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_ARGS, "Build geometric product matrix M: M*vec(X)=vec(A*X) (or X*A).")
-MVEXT_DEF(product_matrix_ip,
-                 &PyProductMatrix<MV, &ga::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_ARGS, "Build inner product matrix M: M*vec(X)=vec(A|X) (or X|A).")
-MVEXT_DEF(product_matrix_op,
-                 &PyProductMatrix<MV, &ga::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_ARGS, "Build outer product matrix M: M*vec(X)=vec(A^X) (or X^A).")
+MVEXT_DEF(product_matrix_gp, &PyProductMatrix<MV, &ga::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_ARGS, "Build geometric product matrix M: M*vec(X)=vec(A*X) (or X*A).")
+MVEXT_DEF(product_matrix_ip, &PyProductMatrix<MV, &ga::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_ARGS, "Build inner product matrix M: M*vec(X)=vec(A|X) (or X|A).")
+MVEXT_DEF(product_matrix_op, &PyProductMatrix<MV, &ga::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_ARGS, "Build outer product matrix M: M*vec(X)=vec(A^X) (or X^A).")
 MVEXT_DEF(product_matrix_gp_masked,
-                 &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
-                 "Build geometric product matrix restricting which blades of A participate.")
+          &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_GP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_MASKED_ARGS, "Build geometric product matrix restricting which blades of A participate.")
 MVEXT_DEF(product_matrix_ip_masked,
-                 &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
-                 "Build inner product matrix restricting which blades of A participate.")
+          &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_IP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_MASKED_ARGS, "Build inner product matrix restricting which blades of A participate.")
 MVEXT_DEF(product_matrix_op_masked,
-                 &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_MASKED_ARGS,
-                 "Build outer product matrix restricting which blades of A participate.")
+          &PyProductMatrixMasked<MV, &ga::EvalProductMatrix_OP<typename MV::Scalar, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_MASKED_ARGS, "Build outer product matrix restricting which blades of A participate.")
 MVEXT_DEF(product_matrix_array_gp,
-                 &PyProductMatrixArray<MV, &ga::EvalProductMatrixArrayInto_GP<NumpyTarget<typename MV::Scalar>,
-                                                                                   MVList<MV>, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked geometric product matrix from list of MVs.")
+          &PyProductMatrixArray<
+              MV, &ga::EvalProductMatrixArrayInto_GP<NumpyTarget<typename MV::Scalar>, MVList<MV>, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked geometric product matrix from list of MVs.")
 MVEXT_DEF(product_matrix_array_ip,
-                 &PyProductMatrixArray<MV, &ga::EvalProductMatrixArrayInto_IP<NumpyTarget<typename MV::Scalar>,
-                                                                                   MVList<MV>, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked inner product matrix from list of MVs.")
+          &PyProductMatrixArray<
+              MV, &ga::EvalProductMatrixArrayInto_IP<NumpyTarget<typename MV::Scalar>, MVList<MV>, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked inner product matrix from list of MVs.")
 MVEXT_DEF(product_matrix_array_op,
-                 &PyProductMatrixArray<MV, &ga::EvalProductMatrixArrayInto_OP<NumpyTarget<typename MV::Scalar>,
-                                                                                   MVList<MV>, typename MV::Blade>>,
-                 MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked outer product matrix from list of MVs.")
+          &PyProductMatrixArray<
+              MV, &ga::EvalProductMatrixArrayInto_OP<NumpyTarget<typename MV::Scalar>, MVList<MV>, typename MV::Blade>>,
+          MVEXT_PRODUCT_MATRIX_ARRAY_ARGS, "Build stacked outer product matrix from list of MVs.")
 
 // Involution matrices and product tensors (one operation under three names)
 
 MVEXT_DEF(product_matrix_rev,
-                 &PyInvolutionMatrix<MV, &ga::EvalProductMatrix_Reverse<typename MV::Blade, typename MV::Scalar>>,
-                 py::arg("mask_ids"), "Build diagonal reverse product matrix: M[i,i] = +-1 by grade.")
+          &PyInvolutionMatrix<MV, &ga::EvalProductMatrix_Reverse<typename MV::Blade, typename MV::Scalar>>,
+          py::arg("mask_ids"), "Build diagonal reverse product matrix: M[i,i] = +-1 by grade.")
 MVEXT_DEF(product_matrix_conj,
-                 &PyInvolutionMatrix<MV,
-                                     &ga::EvalProductMatrix_Conjugate<typename MV::Blade, typename MV::Scalar>>,
-                 py::arg("mask_ids"), "Build diagonal conjugate product matrix: M[i,i] = +-1 by grade and signature.")
+          &PyInvolutionMatrix<MV, &ga::EvalProductMatrix_Conjugate<typename MV::Blade, typename MV::Scalar>>,
+          py::arg("mask_ids"), "Build diagonal conjugate product matrix: M[i,i] = +-1 by grade and signature.")
 
-#define MVEXT_PRODUCT_TENSOR_ARGS(product)                                                                 \
-    py::arg("a_ids"), py::arg("b_ids"), py::arg("c_ids"), py::arg("left_to_right") = true,                 \
-        py::arg("left_inv") = "id", py::arg("right_inv") = "id", py::arg("c_inv") = "id",                  \
-        py::arg("_product") = product
+#define MVEXT_PRODUCT_TENSOR_ARGS(product)                                                                             \
+    py::arg("a_ids"), py::arg("b_ids"), py::arg("c_ids"), py::arg("left_to_right") = true, py::arg("left_inv") = "id", \
+                                                          py::arg("right_inv") = "id", py::arg("c_inv") = "id",        \
+                                                          py::arg("_product") = product
 MVEXT_DEF(product_tensor_gp, &PyProductTensor<MV>, MVEXT_PRODUCT_TENSOR_ARGS("gp"),
-                 "Build the 3D geometric-product tensor O[k,i,j] from blade masks.")
+          "Build the 3D geometric-product tensor O[k,i,j] from blade masks.")
 MVEXT_DEF(product_tensor_ip, &PyProductTensor<MV>, MVEXT_PRODUCT_TENSOR_ARGS("ip"),
-                 "Build the 3D inner-product tensor O[k,i,j] from blade masks.")
+          "Build the 3D inner-product tensor O[k,i,j] from blade masks.")
 MVEXT_DEF(product_tensor_op, &PyProductTensor<MV>, MVEXT_PRODUCT_TENSOR_ARGS("op"),
-                 "Build the 3D outer-product tensor O[k,i,j] from blade masks.")
+          "Build the 3D outer-product tensor O[k,i,j] from blade masks.")
 #undef MVEXT_PRODUCT_TENSOR_ARGS
 
 #undef MVEXT_PREDICT_INVERSE_ARGS

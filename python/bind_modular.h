@@ -65,7 +65,7 @@ MV PyInverseMod(const MV& a, std::uint32_t mod) {
 
 template <class MV>
 MV PySolveMod(const MV& wA, const MV& wY, const std::vector<std::uint32_t>& col_ids,
-            const std::vector<std::uint32_t>& row_ids, std::uint32_t modulus) {
+              const std::vector<std::uint32_t>& row_ids, std::uint32_t modulus) {
     using Mask = ga::CBladeMask<typename MV::Blade>;
     const std::int64_t m = Modulus(modulus, "modulus");
     RequireValidIds(wA, wY);
@@ -85,10 +85,10 @@ MV PySolveMod(const MV& wA, const MV& wY, const std::vector<std::uint32_t>& col_
 // Rows of the integer build only; the table registers them nowhere else.
 
 MVEXT_DEF(gp_mod, &PyGpMod<MV>, py::arg("a"), py::arg("b"), py::arg("mod"), "Geometric product modulo mod")
-MVEXT_DEF(op_mod, &PyPlainMod<MV, &ga::OuterProduct>,
-          py::arg("a"), py::arg("b"), py::arg("mod"), "Outer product (mod applied post-hoc via Python)")
-MVEXT_DEF(ip_mod, &PyPlainMod<MV, &ga::InnerProduct>,
-          py::arg("a"), py::arg("b"), py::arg("mod"), "Inner product (mod applied post-hoc via Python)")
+MVEXT_DEF(op_mod, &PyPlainMod<MV, &ga::OuterProduct>, py::arg("a"), py::arg("b"), py::arg("mod"),
+          "Outer product (mod applied post-hoc via Python)")
+MVEXT_DEF(ip_mod, &PyPlainMod<MV, &ga::InnerProduct>, py::arg("a"), py::arg("b"), py::arg("mod"),
+          "Inner product (mod applied post-hoc via Python)")
 MVEXT_DEF(reduce, &PyReduce<MV>, py::arg("a"), py::arg("mod"),
           "Apply half-space modular reduction: map all coefficients into [-mod/2, mod/2].")
 MVEXT_DEF(solve_mod, &PySolveMod<MV>, py::arg("wA"), py::arg("wY"), py::arg("col_ids"), py::arg("row_ids"),

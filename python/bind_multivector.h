@@ -23,8 +23,7 @@ void RegisterDynMV(py::module_& m) {
             "set", [](MV& self, std::uint32_t blade_id, T value) { self.coefficients[blade_id] = value; },
             py::arg("blade_id"), py::arg("value"))
         .def(
-            "get", [](const MV& self, std::uint32_t blade_id) { return self.ValueOr0(blade_id); },
-            py::arg("blade_id"))
+            "get", [](const MV& self, std::uint32_t blade_id) { return self.ValueOr0(blade_id); }, py::arg("blade_id"))
         // A typed map gives the signature dict[int, float] (dict[int, int] in the
         // integer build); the dict gets its keys in ascending id.
         .def("to_dict",

@@ -54,7 +54,7 @@ public:
         if (!record || !src || !PyObject_TypeCheck(src.ptr(), record->type)) return nullptr;
         auto* inst = reinterpret_cast<instance*>(src.ptr());
         const value_and_holder vh = Py_TYPE(src.ptr()) == record->type ? value_and_holder(inst, record, 0, 0)
-                                                                         : inst->get_value_and_holder(record);
+                                                                       : inst->get_value_and_holder(record);
         if (!vh.holder_constructed())
             throw value_error("DynMV object is not initialised: DynMV.__init__() was not called");
         return vh.template value_ptr<MV>();
@@ -235,8 +235,7 @@ public:
         if (!object_is_convertible_to_std_map(src, convert)) return false;
         const bool isDict = isinstance<dict>(src);
         if (!isDict && !convert) return false;
-        const auto items =
-            reinterpret_steal<object>(isDict ? PyDict_Items(src.ptr()) : PyMapping_Items(src.ptr()));
+        const auto items = reinterpret_steal<object>(isDict ? PyDict_Items(src.ptr()) : PyMapping_Items(src.ptr()));
         if (!items) throw error_already_set();
         value.entries.clear();
         // The length is read afresh: converting an item runs Python code.

@@ -122,10 +122,10 @@ struct Def {
 
 // Binds table row `name` to m.def("name", args...) for every build; the
 // arguments may use MV.
-#define MVEXT_DEF(name, ...)                                                  \
-    template <class MV>                                                       \
-    struct Def<MV, Fn::name> {                                                \
-        static constexpr bool kBuilt = true;                                  \
+#define MVEXT_DEF(name, ...)                                                \
+    template <class MV>                                                     \
+    struct Def<MV, Fn::name> {                                              \
+        static constexpr bool kBuilt = true;                                \
         static void Register(py::module_& m) { m.def(#name, __VA_ARGS__); } \
     };
 

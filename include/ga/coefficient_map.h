@@ -158,14 +158,16 @@ public:
     }
 
     template <class P>
-        requires(std::is_constructible_v<value_type, P&&> && !std::is_same_v<std::remove_cvref_t<P>, value_type>)
+        requires(std::is_constructible_v<value_type, P &&> && !std::is_same_v<std::remove_cvref_t<P>, value_type>)
     std::pair<iterator, bool> insert(P&& entry) {
         return insert(value_type(std::forward<P>(entry)));
     }
 
     // The hint is used when the id belongs right before it (appending at
     // end() is the common case); otherwise the id is searched.
-    iterator insert(const_iterator hint, const value_type& entry) { return InsertHinted(size_type(hint - data_), entry); }
+    iterator insert(const_iterator hint, const value_type& entry) {
+        return InsertHinted(size_type(hint - data_), entry);
+    }
 
     template <class InputIt>
     void insert(InputIt first, InputIt last) {

@@ -74,7 +74,8 @@ inline constexpr ErrorSite Reject{"Reject", 1148, "Error computing blade rejecti
 inline constexpr ErrorSite RejectList{"Reject", 1180, "Error computing blade rejection"};
 
 // Blade factorization, join, meet, versor factorization
-inline constexpr ErrorSite FactorizeGrade{"operator()", 200, "All non-zero components of the blade must be of the same grade"};
+inline constexpr ErrorSite FactorizeGrade{"operator()", 200,
+                                          "All non-zero components of the blade must be of the same grade"};
 inline constexpr ErrorSite FactorizeScalar{"FactorizeBlade", 208, "Blade must have grade >= 1"};
 inline constexpr ErrorSite FactorizeNoFactor{"FactorizeBlade", 413, "Cannot factorize blade: no factor vector found"};
 inline constexpr ErrorSite FactorizeNoPartner{"FactorizeBlade", 446,
@@ -88,8 +89,8 @@ inline constexpr ErrorSite Join{"Join", 624, "Error computing blade join"};
 inline constexpr ErrorSite MeetZero{"Meet", 675, "Meet result has zero magnitude"};
 inline constexpr ErrorSite Meet{"Meet", 682, "Error computing blade meet"};
 // More passes than basis vectors: the input is not a versor.
-inline constexpr ErrorSite FactorizeVersorPasses{"FactorizeVersor", 795,
-                                                 "Not a versor: factorization needs more passes than there are basis vectors"};
+inline constexpr ErrorSite FactorizeVersorPasses{
+    "FactorizeVersor", 795, "Not a versor: factorization needs more passes than there are basis vectors"};
 inline constexpr ErrorSite FactorizeVersor{"FactorizeVersor", 806, "Error factorizing versor"};
 
 // Dense matrix and stride iterators
@@ -112,22 +113,26 @@ inline constexpr ErrorSite ProductMatrixEmptyList{"_EvalProductMatrix", 331, "Li
 inline constexpr ErrorSite ProductMatrixSingle{"_EvalProductMatrix", 275, "Error evaluating product matrix"};
 inline constexpr ErrorSite ProductMatrixStacked{"_EvalProductMatrix", 342, "Error evaluating product matrix"};
 inline constexpr ErrorSite ProductMatrixMasked{"_EvalProductMatrix", 408, "Error evaluating product matrix"};
-inline constexpr ErrorSite ProductMatrixGP{"EvalProductMatrix_GP", 622, "Error evaluating product matrix geometric product"};
+inline constexpr ErrorSite ProductMatrixGP{"EvalProductMatrix_GP", 622,
+                                           "Error evaluating product matrix geometric product"};
 inline constexpr ErrorSite ProductMatrixArrayGP{"EvalProductMatrixArray_GP", 661,
                                                 "Error evaluating product matrix from geometric product"};
 inline constexpr ErrorSite ProductMatrixMaskedGP{"EvalProductMatrix_GP", 703,
                                                  "Error evaluating product matrix from geometric product"};
-inline constexpr ErrorSite ProductMatrixIP{"EvalProductMatrix_IP", 743, "Error evaluating product matrix from inner product"};
+inline constexpr ErrorSite ProductMatrixIP{"EvalProductMatrix_IP", 743,
+                                           "Error evaluating product matrix from inner product"};
 inline constexpr ErrorSite ProductMatrixArrayIP{"EvalProductMatrixArray_IP", 781,
                                                 "Error evaluating product matrix from inner product"};
 inline constexpr ErrorSite ProductMatrixMaskedIP{"EvalProductMatrix_IP", 822,
                                                  "Error evaluating product matrix from inner product"};
-inline constexpr ErrorSite ProductMatrixOP{"EvalProductMatrix_OP", 862, "Error evaluating product matrix from outer product"};
+inline constexpr ErrorSite ProductMatrixOP{"EvalProductMatrix_OP", 862,
+                                           "Error evaluating product matrix from outer product"};
 inline constexpr ErrorSite ProductMatrixArrayOP{"EvalProductMatrixArray_OP", 900,
                                                 "Error evaluating product matrix from outer product"};
 inline constexpr ErrorSite ProductMatrixMaskedOP{"EvalProductMatrix_OP", 941,
                                                  "Error evaluating product matrix from outer product"};
-inline constexpr ErrorSite ProductMatrixReverse{"EvalProductMatrix_Reverse", 980, "Error evaluating reverse product matrix"};
+inline constexpr ErrorSite ProductMatrixReverse{"EvalProductMatrix_Reverse", 980,
+                                                "Error evaluating reverse product matrix"};
 inline constexpr ErrorSite ProductMatrixConjugate{"EvalProductMatrix_Conjugate", 1020,
                                                   "Error evaluating conjugate product matrix"};
 

@@ -27,8 +27,7 @@ CDynamicMultivector<T, B> SignedCopy(const CDynamicMultivector<T, B>& a, SignOf 
 // XOR with I reverses the order of the blades, so walking a backwards appends
 // each entry at the end (ids beyond the algebra are placed by search).
 template <class T, class B, class SignOf>
-void MapToPseudoscalarComplement(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a,
-                                 SignOf signOf) {
+void MapToPseudoscalarComplement(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, SignOf signOf) {
     result.precision = a.precision;
     const auto& from = a.coefficients;
     if (from.empty() || B::IsValid(from.rbegin()->first)) {

@@ -78,8 +78,8 @@ namespace detail {
 // precision combined into it (inserted as fresh(c) when absent). Both maps are
 // ordered, so one walk builds the result in ascending id.
 template <class T, class B, class Combine, class Fresh>
-CDynamicMultivector<T, B> Merge(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& b,
-                                Combine combine, Fresh fresh) {
+CDynamicMultivector<T, B> Merge(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& b, Combine combine,
+                                Fresh fresh) {
     CDynamicMultivector<T, B> r;
     r.precision = a.precision;
     auto& out = r.coefficients;
@@ -102,14 +102,12 @@ CDynamicMultivector<T, B> Merge(const CDynamicMultivector<T, B>& a, const CDynam
 
 template <class T, class B>
 CDynamicMultivector<T, B> operator+(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& b) {
-    return detail::Merge(
-        a, b, [](T stored, T c) { return Arith::Add(c, stored); }, [](T c) { return c; });
+    return detail::Merge(a, b, [](T stored, T c) { return Arith::Add(c, stored); }, [](T c) { return c; });
 }
 
 template <class T, class B>
 CDynamicMultivector<T, B> operator-(const CDynamicMultivector<T, B>& a, const CDynamicMultivector<T, B>& b) {
-    return detail::Merge(
-        a, b, [](T stored, T c) { return Arith::Sub(stored, c); }, [](T c) { return Arith::Neg(c); });
+    return detail::Merge(a, b, [](T stored, T c) { return Arith::Sub(stored, c); }, [](T c) { return Arith::Neg(c); });
 }
 
 }  // namespace Vek::GA

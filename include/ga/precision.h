@@ -33,11 +33,29 @@ public:
 template <class T>
 std::string ValueFormatString();
 
-template <> inline VEK_EXPORT std::string ValueFormatString<int>() { return "%d"; }
-template <> inline VEK_EXPORT std::string ValueFormatString<unsigned int>() { return "%u"; }
-template <> inline VEK_EXPORT std::string ValueFormatString<float>() { return "%g"; }
-template <> inline VEK_EXPORT std::string ValueFormatString<double>() { return "%g"; }
-template <> inline VEK_EXPORT std::string ValueFormatString<long>() { return "%ld"; }
-template <> inline VEK_EXPORT std::string ValueFormatString<unsigned long>() { return "%lu"; }
+template <>
+inline VEK_EXPORT std::string ValueFormatString<int>() {
+    return "%d";
+}
+template <>
+inline VEK_EXPORT std::string ValueFormatString<unsigned int>() {
+    return "%u";
+}
+template <>
+inline VEK_EXPORT std::string ValueFormatString<float>() {
+    return "%g";
+}
+template <>
+inline VEK_EXPORT std::string ValueFormatString<double>() {
+    return "%g";
+}
+template <>
+inline VEK_EXPORT std::string ValueFormatString<long>() {
+    return "%ld";
+}
+template <>
+inline VEK_EXPORT std::string ValueFormatString<unsigned long>() {
+    return "%lu";
+}
 
 }  // namespace Vek

@@ -8,8 +8,8 @@
 // before it is added. Nothing is pruned here. Integer coefficients wrap in
 // two's complement; overflow is not detected.
 
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -140,8 +140,7 @@ std::uint32_t BladeBits(const CDynamicMultivector<T, B>& m) {
 // exceeds about 50.
 template <class B>
 bool UseLanes(std::size_t outerCount, std::size_t innerCount) {
-    const std::int64_t gain =
-        std::int64_t(outerCount) * (3 * std::int64_t(innerCount) - std::int64_t(B::AlgebraDim));
+    const std::int64_t gain = std::int64_t(outerCount) * (3 * std::int64_t(innerCount) - std::int64_t(B::AlgebraDim));
     return B::AlgebraDim >= 2 && gain > 50;
 }
 
@@ -197,8 +196,12 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
     for (const auto& [o, c] : outer.coefficients) {
         const double v = involuteOuter ? Arith::ApplySign(involution(o), c) : c;
         const bool odd = (o & 1u) != 0;
-        out[count++] = {_mm_set1_pd(v),         signs[o].data(), Lanes::pass[o].data(), odd ? in.swapped : in.value,
-                        odd ? in.storedSwapped : in.stored, o >> 1};
+        out[count++] = {_mm_set1_pd(v),
+                        signs[o].data(),
+                        Lanes::pass[o].data(),
+                        odd ? in.swapped : in.value,
+                        odd ? in.storedSwapped : in.stored,
+                        o >> 1};
     }
 
     // When no product of two stored magnitudes can come out at or below the
@@ -299,8 +302,8 @@ void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>&
                     const std::uint32_t k = o ^ n;
                     if (!((pass >> k) & 1u)) continue;
                     const int s = int((sign >> k) & 1u);
-                    const T t = broadcastFirst ? Arith::Mul(x, Arith::ApplySign(s, y))
-                                               : Arith::Mul(y, Arith::ApplySign(s, x));
+                    const T t =
+                        broadcastFirst ? Arith::Mul(x, Arith::ApplySign(s, y)) : Arith::Mul(y, Arith::ApplySign(s, x));
                     if (precision.IsZero(t)) continue;
                     sum[k] = Arith::Add(t, sum[k]);
                     stored |= std::uint32_t(1) << k;

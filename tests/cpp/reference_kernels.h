@@ -109,8 +109,7 @@ private:
 };
 
 template <class Pair, class Inv, class T, class B>
-void Product(CMultivector<T, B>& result, const CMultivector<T, B>& a, bool fa, const CMultivector<T, B>& b,
-             bool fb) {
+void Product(CMultivector<T, B>& result, const CMultivector<T, B>& a, bool fa, const CMultivector<T, B>& b, bool fb) {
     CTermSink<T, B> sink(result);
     if (a.coefficients.empty() || b.coefficients.empty()) return;
 
@@ -201,14 +200,12 @@ CMultivector<T, B> Merge(const CMultivector<T, B>& a, const CMultivector<T, B>& 
 
 template <class T, class B>
 CMultivector<T, B> Plus(const CMultivector<T, B>& a, const CMultivector<T, B>& b) {
-    return Merge(
-        a, b, [](T stored, T c) { return Arith::Add(c, stored); }, [](T c) { return c; });
+    return Merge(a, b, [](T stored, T c) { return Arith::Add(c, stored); }, [](T c) { return c; });
 }
 
 template <class T, class B>
 CMultivector<T, B> Minus(const CMultivector<T, B>& a, const CMultivector<T, B>& b) {
-    return Merge(
-        a, b, [](T stored, T c) { return Arith::Sub(stored, c); }, [](T c) { return Arith::Neg(c); });
+    return Merge(a, b, [](T stored, T c) { return Arith::Sub(stored, c); }, [](T c) { return Arith::Neg(c); });
 }
 
 template <class T, class B>

@@ -14,9 +14,9 @@
 #include <random>
 #include <vector>
 
+#include "ga/blade.h"
 #include "ga/builds.h"
 #include "ga/entrywise.h"
-#include "ga/blade.h"
 #include "ga/involutions.h"
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/solve.h"
@@ -74,9 +74,9 @@ std::vector<T> EdgeValues() {
     if constexpr (std::is_floating_point_v<T>) {
         const T nan = std::numeric_limits<T>::quiet_NaN();
         const T inf = std::numeric_limits<T>::infinity();
-        return {0.0,   -0.0,   nan,    -nan,    std::nan("7"), inf,    -inf,  1e-12,   -1e-12,     1e-6,
-                -1e-6, 1.5,    -1.5,   2.0,     0.5,           -0.25,  3.0,   1e300,   -1e300,     1e-12 * (1 + 1e-15),
-                1e-7,  -1e-7,  1e-200, 4.9e-324, 1.0 / 3,       -2.0 / 3};
+        return {0.0,   -0.0,  nan,    -nan,     std::nan("7"), inf,     -inf, 1e-12, -1e-12, 1e-6,
+                -1e-6, 1.5,   -1.5,   2.0,      0.5,           -0.25,   3.0,  1e300, -1e300, 1e-12 * (1 + 1e-15),
+                1e-7,  -1e-7, 1e-200, 4.9e-324, 1.0 / 3,       -2.0 / 3};
     } else {
         return {0, 1, -1, 2, -2, 3, LONG_MAX, LONG_MIN, LONG_MAX - 1, LONG_MIN + 1, 1L << 62, -(1L << 62), 1L << 32};
     }
@@ -181,8 +181,8 @@ void ExpectKernelsMatch(std::uint64_t seed, int rounds, bool beyond) {
                     auto want = ToReference(start);
                     Library(kind, inv, got, a, fa, b, fb);
                     ReferenceKernel(kind, inv, want, ra, fa, rb, fb);
-                    ASSERT_TRUE(Same(got, want)) << "round " << round << " kind " << int(kind) << " inv "
-                                                 << int(inv) << " flags " << flags;
+                    ASSERT_TRUE(Same(got, want))
+                        << "round " << round << " kind " << int(kind) << " inv " << int(inv) << " flags " << flags;
                     got.Prune();
                     want.Prune();
                     ASSERT_TRUE(Same(got, want)) << "pruned, round " << round;
@@ -210,8 +210,8 @@ void ExpectEntryWiseMatch(std::uint64_t seed, int rounds, bool beyond) {
         ASSERT_TRUE(Same(ProjectTo(a, b), Reference::ProjectTo(ra, rb))) << round;
         ASSERT_TRUE(Same(GetReverse(a), SignedCopy(ra, [](std::uint32_t id) { return B::ReverseSign(id); })));
         ASSERT_TRUE(Same(GetConjugate(a), SignedCopy(ra, [](std::uint32_t id) { return B::ConjugateSign(id); })));
-        ASSERT_TRUE(Same(GetGradeProjection(a, unsigned(round % 5)),
-                         Reference::GetGradeProjection(ra, unsigned(round % 5))));
+        ASSERT_TRUE(
+            Same(GetGradeProjection(a, unsigned(round % 5)), Reference::GetGradeProjection(ra, unsigned(round % 5))));
         MV got = gen.Result(beyond);
         auto want = ToReference(got);
         GetDual(got, a);
@@ -224,7 +224,6 @@ void ExpectEntryWiseMatch(std::uint64_t seed, int rounds, bool beyond) {
         ASSERT_TRUE(Same(GetComplement(a), want)) << round;
     }
 }
-
 
 }  // namespace
 
@@ -291,8 +290,8 @@ TEST(BitIdentity, SolverSteps) {
         const bool edgy = round % 4 == 0, sparse = round % 4 == 1;
         for (double& x : A.data)
             x = edgy && g() % 9 == 0 ? edges[g() % edges.size()]
-                : sparse && g() % 2 ? (g() % 2 ? 0.0 : -0.0)
-                                    : std::uniform_real_distribution<double>(-2, 2)(g);
+                : sparse && g() % 2  ? (g() % 2 ? 0.0 : -0.0)
+                                     : std::uniform_real_distribution<double>(-2, 2)(g);
         for (double& x : Y.data) x = std::uniform_real_distribution<double>(-2, 2)(g);
         CMatrix<double> A2 = A, Y2 = Y;
         CRowPermutation perm, perm2;

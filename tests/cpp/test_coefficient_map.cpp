@@ -48,9 +48,7 @@ TEST(CoefficientMap, BehavesLikeAnOrderedMap) {
                     ASSERT_EQ(fi->second, ni->second);
                     break;
                 }
-                case 1:
-                    ASSERT_EQ(flat.emplace(id, c).second, node.emplace(id, c).second);
-                    break;
+                case 1: ASSERT_EQ(flat.emplace(id, c).second, node.emplace(id, c).second); break;
                 case 2: {
                     // A hint anywhere: right, wrong or at the end.
                     const std::size_t at = flat.empty() ? 0 : g() % (flat.size() + 1);
@@ -63,9 +61,7 @@ TEST(CoefficientMap, BehavesLikeAnOrderedMap) {
                     flat[id] += c;
                     node[id] += c;
                     break;
-                case 4:
-                    ASSERT_EQ(flat.erase(id), node.erase(id));
-                    break;
+                case 4: ASSERT_EQ(flat.erase(id), node.erase(id)); break;
                 case 5:
                     if (!flat.empty()) {
                         const std::size_t at = g() % flat.size();

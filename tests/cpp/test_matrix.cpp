@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "error_text.h"
-#include "ga/builds.h"
 #include "ga/blade.h"
+#include "ga/builds.h"
 #include "ga/matrix/blade_mask.h"
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/product_matrix.h"
@@ -258,7 +258,8 @@ TEST(StrideIterator, BeginChecksPositionSize) {
     EXPECT_EQ(it.stride, 1u);
     for (U bad : {U{}, U{1}, U{0, 0, 0}})
         EXPECT_EQ(ErrorText([&] { m.Begin(bad); }), "Begin, line 629: Position array is not of correct size");
-    EXPECT_EQ(ErrorText([&] { std::as_const(m).Begin({1}); }), "Begin, line 629: Position array is not of correct size");
+    EXPECT_EQ(ErrorText([&] { std::as_const(m).Begin({1}); }),
+              "Begin, line 629: Position array is not of correct size");
 
     // An empty matrix has no last axis to step along.
     M e;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "error_text.h"
-#include "ga/builds.h"
 #include "ga/blade.h"
+#include "ga/builds.h"
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/solve.h"
 #include "ga/modular/inverse.h"
@@ -56,20 +56,41 @@ TEST(CenteredResidue, Table) {
         std::int64_t x, m, want;
     };
     const Case cases[] = {
-        {4, 7, -3},    {-4, 7, 3},   {3, 7, 3},     {-3, 7, -3},  {7, 7, 0},     {-14, 7, 0},
-        {4, 8, 4},     {-4, 8, 4},   {5, 8, -3},    {-5, 8, 3},   {1, 2, 1},     {-1, 2, 1},
-        {12345, 1, 0}, {kMin, 1, 0}, {kMin, 2, 0},  {kMax, 2, 1}, {kMin, 7, -1}, {kMax, 7, 0},
-        {4, -7, -3},   {-4, -8, 4},  {kMin, -1, 0}, {5, 0, 5},    {kMin, 0, kMin},
+        {4, 7, -3},
+        {-4, 7, 3},
+        {3, 7, 3},
+        {-3, 7, -3},
+        {7, 7, 0},
+        {-14, 7, 0},
+        {4, 8, 4},
+        {-4, 8, 4},
+        {5, 8, -3},
+        {-5, 8, 3},
+        {1, 2, 1},
+        {-1, 2, 1},
+        {12345, 1, 0},
+        {kMin, 1, 0},
+        {kMin, 2, 0},
+        {kMax, 2, 1},
+        {kMin, 7, -1},
+        {kMax, 7, 0},
+        {4, -7, -3},
+        {-4, -8, 4},
+        {kMin, -1, 0},
+        {5, 0, 5},
+        {kMin, 0, kMin},
         // |m| = 2^63 itself: half of it stays positive.
-        {kMin, kMin, 0}, {std::int64_t(1) << 62, kMin, std::int64_t(1) << 62},
-        {-(std::int64_t(1) << 62), kMin, std::int64_t(1) << 62}, {kMax, kMin, -1},
+        {kMin, kMin, 0},
+        {std::int64_t(1) << 62, kMin, std::int64_t(1) << 62},
+        {-(std::int64_t(1) << 62), kMin, std::int64_t(1) << 62},
+        {kMax, kMin, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(CenteredResidue(c.x, c.m), c.want) << c.x << " mod " << c.m;
 }
 
 TEST(CenteredResidue, CongruentAndCentredAtTheExtremes) {
-    const std::int64_t xs[] = {kMin, kMin + 1, -4294967296, -4294967295, -2147483648, -3, -1, 0, 1, 2, 2147483647,
-                               4294967295, kMax - 1, kMax};
+    const std::int64_t xs[] = {kMin, kMin + 1, -4294967296, -4294967295, -2147483648, -3,       -1,
+                               0,    1,        2,           2147483647,  4294967295,  kMax - 1, kMax};
     const std::int64_t ms[] = {1, 2, 3, 4, 5, 6, 2147483648, 4294967291, 4294967295, kMax, -1, -6, -kMax, kMin};
     for (std::int64_t m : ms)
         for (std::int64_t x : xs) EXPECT_TRUE(IsCenteredResidue(CenteredResidue(x, m), x, m)) << x << " mod " << m;
@@ -80,10 +101,29 @@ TEST(ModInverse, Table) {
         std::int64_t a, m, want;
     };
     const Case cases[] = {
-        {3, 7, -2},  {2, 7, -3},  {5, 7, 3},   {4, 8, 0},  {6, 9, 0},   {0, 7, 0},     {7, 7, 0},     {1, 2, 1},
-        {-1, 2, 1},  {3, 11, 4},  {-3, 11, -4}, {10, 7, -2}, {kMin, 7, -1}, {kMax, 7, 0}, {kMin, 2, 0},
+        {3, 7, -2},
+        {2, 7, -3},
+        {5, 7, 3},
+        {4, 8, 0},
+        {6, 9, 0},
+        {0, 7, 0},
+        {7, 7, 0},
+        {1, 2, 1},
+        {-1, 2, 1},
+        {3, 11, 4},
+        {-3, 11, -4},
+        {10, 7, -2},
+        {kMin, 7, -1},
+        {kMax, 7, 0},
+        {kMin, 2, 0},
         // Moduli of 0 and below have no inverse but for +-1.
-        {3, -7, 0},  {1, -7, 1},  {-1, -7, -1}, {5, 0, 0},  {-5, 0, 0},  {1, 0, 1},     {3, kMin, 0},
+        {3, -7, 0},
+        {1, -7, 1},
+        {-1, -7, -1},
+        {5, 0, 0},
+        {-5, 0, 0},
+        {1, 0, 1},
+        {3, kMin, 0},
         // 2 (-2^62 + 1) = 1 - (2^63 - 1): the Euclid steps pass 64 bits here.
         {2, kMax, -(std::int64_t(1) << 62) + 1},
     };
@@ -110,8 +150,8 @@ TEST(ModInverse, ExactlyTheUnitsOfSmallModuli) {
 TEST(ModInverse, LargeModuli) {
     // 2^61 - 1 is prime; 2^32 - 5 the largest prime a modulus from Python can be.
     for (std::int64_t m : {(std::int64_t(1) << 61) - 1, std::int64_t(4294967291)}) {
-        for (std::int64_t a : {kMin, kMax, std::int64_t(-2), std::int64_t(3), std::int64_t(123456789123456789),
-                               m - 1, m / 2, m / 2 + 1}) {
+        for (std::int64_t a : {kMin, kMax, std::int64_t(-2), std::int64_t(3), std::int64_t(123456789123456789), m - 1,
+                               m / 2, m / 2 + 1}) {
             const std::int64_t inverse = ModInverse(a, m);
             ASSERT_NE(inverse, 0) << a << " mod " << m;
             EXPECT_TRUE(IsCenteredResidue(inverse, inverse, m));
@@ -191,8 +231,9 @@ TEST(ModularSolver, SolvesWithReducedResults) {
     EXPECT_EQ(X.At(1, 0), 1);
 
     // Unreduced entries at the edge of the range: 2^63 - 1 = 7 and -2^63 = 5 modulo 13.
-    ASSERT_EQ(Solve(MakeMatrix<std::int64_t>({{kMax, 0}, {0, kMin}}), MakeMatrix<std::int64_t>({{kMin}, {kMax}}), 13, X),
-              ESolveStatus::Ok);
+    ASSERT_EQ(
+        Solve(MakeMatrix<std::int64_t>({{kMax, 0}, {0, kMin}}), MakeMatrix<std::int64_t>({{kMin}, {kMax}}), 13, X),
+        ESolveStatus::Ok);
     EXPECT_EQ(X.At(0, 0), -3);
     EXPECT_EQ(X.At(1, 0), 4);
 

@@ -8,14 +8,13 @@
 #include <new>
 
 #include "error_text.h"
-#include "ga/builds.h"
 #include "ga/blade.h"
+#include "ga/builds.h"
 #include "ga/errors.h"
 #include "ga/multivector.h"
 
 using namespace Vek::GA;
 using namespace Vek::GA::Builds;
-
 
 TEST(Errors, TextAndChain) {
     EXPECT_EQ(MakeErrorText("TriangularBackSub", 258, "Column dimension higher than row dimension."),

@@ -5,13 +5,13 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 
-#include "ga/builds.h"
 #include "ga/blade.h"
+#include "ga/builds.h"
 #include "ga/involutions.h"
 #include "ga/multivector.h"
 #include "ga/products.h"
@@ -129,7 +129,8 @@ TEST(ProductKernels, BitIdenticalToThePlainLoops) {
     std::mt19937 g(42);
     for (int round = 0; round < 50; ++round) {
         const unsigned na = round % 17, nb = (round * 7) % 20;
-        ExpectSameAsPlainKernel(Random<E4M8Real>(g, 16, na), Random<E4M8Real>(g, 16, nb), Random<E4M8Real>(g, 16, round % 4));
+        ExpectSameAsPlainKernel(Random<E4M8Real>(g, 16, na), Random<E4M8Real>(g, 16, nb),
+                                Random<E4M8Real>(g, 16, round % 4));
         ExpectSameAsPlainKernel(Random<E3M0Whole>(g, 8, na), Random<E3M0Whole>(g, 8, nb), E3M0Whole{});
     }
     // Tiny terms, cancellation, NaN and signed zeros.
@@ -218,5 +219,5 @@ TEST(ProductKernels, IntegerArithmeticWraps) {
     EXPECT_TRUE(r.coefficients.empty());
     const E3M0Whole m = Make<E3M0Whole>({{3, LONG_MIN}});
     EXPECT_EQ(GetReverse(m).coefficients.at(3), LONG_MIN);  // -LONG_MIN wraps to itself
-    EXPECT_EQ(ScalarProduct(m, m), 0);                       // -(2^126) wraps to 0
+    EXPECT_EQ(ScalarProduct(m, m), 0);                      // -(2^126) wraps to 0
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "error_text.h"
-#include "ga/builds.h"
 #include "ga/blade.h"
+#include "ga/builds.h"
 #include "ga/matrix/inverse.h"
 #include "ga/matrix/solve.h"
 #include "ga/multivector.h"

@@ -115,7 +115,8 @@ std::uint32_t AccumulateLanes(double* sum, const CLaneOuter* outer, std::uint32_
                 const std::uint32_t at = 2 * (r ^ e.half);
                 const __m128d in = _mm_load_pd(e.inner + at);
                 const __m128d sign = LoadMask(e.sign + 2 * r);
-                const __m128d t = kBroadcastFirst ? mul(e.value, _mm_xor_pd(in, sign)) : mul(in, _mm_xor_pd(e.value, sign));
+                const __m128d t =
+                    kBroadcastFirst ? mul(e.value, _mm_xor_pd(in, sign)) : mul(in, _mm_xor_pd(e.value, sign));
                 if constexpr (kTestZero) {
                     __m128d keep = _mm_cmpnle_pd(_mm_and_pd(t, magnitude), limit);
                     if constexpr (!kInnerFull) keep = _mm_and_pd(keep, LoadMask(e.stored + at));

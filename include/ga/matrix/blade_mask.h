@@ -31,14 +31,11 @@ struct CBladeMask {
     // Ids beyond the algebra would land outside the words (or in bits that
     // GetIndex refuses), so they are rejected here.
     void Set(std::uint32_t id) {
-        if (!Blade::IsValid(id))
-            throw std::invalid_argument(BladeIdOutOfRangeText(id, Blade::AlgebraDim));
+        if (!Blade::IsValid(id)) throw std::invalid_argument(BladeIdOutOfRangeText(id, Blade::AlgebraDim));
         words[id / 32] |= std::uint32_t(1) << (id % 32);
     }
 
-    bool Contains(std::uint32_t id) const {
-        return Blade::IsValid(id) && ((words[id / 32] >> (id % 32)) & 1u) != 0;
-    }
+    bool Contains(std::uint32_t id) const { return Blade::IsValid(id) && ((words[id / 32] >> (id % 32)) & 1u) != 0; }
 
     // Number of ids in the set.
     std::uint32_t Size() const {

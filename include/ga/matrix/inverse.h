@@ -16,7 +16,6 @@
 
 namespace Vek::GA {
 
-
 // result receives X only on success; a non-invertible operand is a status.
 template <std::floating_point T, class Blade>
 EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMultivector<T, Blade>& A) {

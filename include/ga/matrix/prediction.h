@@ -68,8 +68,8 @@ void PredictForward(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>&
 }
 
 template <class Pair, class Blade>
-std::vector<std::uint32_t> PredictForward(const std::vector<std::uint32_t>& aIds, const std::vector<std::uint32_t>& xIds,
-                                          bool complete) {
+std::vector<std::uint32_t> PredictForward(const std::vector<std::uint32_t>& aIds,
+                                          const std::vector<std::uint32_t>& xIds, bool complete) {
     return PredictForward<Pair>(CBladeMask<Blade>::FromIds(aIds), CBladeMask<Blade>::FromIds(xIds), complete).Ids();
 }
 
@@ -98,8 +98,8 @@ std::vector<std::uint32_t> PredictInverse(const std::vector<std::uint32_t>& aIds
 // ---- Geometric product ----
 
 template <class T, class Blade>
-void EvalProductBladeMask_GP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
-                             const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
+void EvalProductBladeMask_GP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& X,
+                             bool /*leftToRight*/, bool complete) {
     detail::PredictForward<detail::GeometricPair>(out, A, X, complete);
 }
 
@@ -119,8 +119,8 @@ std::vector<std::uint32_t> EvalProductBladeMaskInv_GP(const std::vector<std::uin
 // ---- Inner product ----
 
 template <class T, class Blade>
-void EvalProductBladeMask_IP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
-                             const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
+void EvalProductBladeMask_IP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& X,
+                             bool /*leftToRight*/, bool complete) {
     detail::PredictForward<detail::InnerPair>(out, A, X, complete);
 }
 
@@ -140,8 +140,8 @@ std::vector<std::uint32_t> EvalProductBladeMaskInv_IP(const std::vector<std::uin
 // ---- Outer product ----
 
 template <class T, class Blade>
-void EvalProductBladeMask_OP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A,
-                             const CBladeMask<Blade>& X, bool /*leftToRight*/, bool complete) {
+void EvalProductBladeMask_OP(CBladeMask<Blade>& out, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& X,
+                             bool /*leftToRight*/, bool complete) {
     detail::PredictForward<detail::OuterPair>(out, A, X, complete);
 }
 

@@ -190,8 +190,7 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
         detail::FillZero(M);
         detail::CPlacement<T, Blade> place(M, colMask, rowMask, invX);
         aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
-            place.template Place<Pair>(a, Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a)),
-                                       leftToRight);
+            place.template Place<Pair>(a, Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a)), leftToRight);
         });
     });
 }
@@ -201,17 +200,15 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
 template <class T, class Blade>
 void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixGP, [&] {
-        _EvalProductMatrix<detail::GeometricPair>(M, A, colMask, rowMask, leftToRight, invA, invX);
-    });
+    Wrapped(ErrorSites::ProductMatrixGP,
+            [&] { _EvalProductMatrix<detail::GeometricPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 template <class Target, class List, class Blade>
 void EvalProductMatrixArrayInto_GP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
                                    const CBladeMask<Blade>& rowMask, bool leftToRight) {
-    Wrapped(ErrorSites::ProductMatrixArrayGP, [&] {
-        EvalStackedProductMatrixInto<detail::GeometricPair>(out, list, colMask, rowMask, leftToRight);
-    });
+    Wrapped(ErrorSites::ProductMatrixArrayGP,
+            [&] { EvalStackedProductMatrixInto<detail::GeometricPair>(out, list, colMask, rowMask, leftToRight); });
 }
 
 template <class T, class Blade, class List = std::vector<CDynamicMultivector<T, Blade>>>
@@ -225,9 +222,8 @@ template <class T, class Blade>
 void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixMaskedGP, [&] {
-        _EvalProductMatrix<detail::GeometricPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
-    });
+    Wrapped(ErrorSites::ProductMatrixMaskedGP,
+            [&] { _EvalProductMatrix<detail::GeometricPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 // ---- Inner product ----
@@ -235,17 +231,15 @@ void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
 template <class T, class Blade>
 void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixIP, [&] {
-        _EvalProductMatrix<detail::InnerPair>(M, A, colMask, rowMask, leftToRight, invA, invX);
-    });
+    Wrapped(ErrorSites::ProductMatrixIP,
+            [&] { _EvalProductMatrix<detail::InnerPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 template <class Target, class List, class Blade>
 void EvalProductMatrixArrayInto_IP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
                                    const CBladeMask<Blade>& rowMask, bool leftToRight) {
-    Wrapped(ErrorSites::ProductMatrixArrayIP, [&] {
-        EvalStackedProductMatrixInto<detail::InnerPair>(out, list, colMask, rowMask, leftToRight);
-    });
+    Wrapped(ErrorSites::ProductMatrixArrayIP,
+            [&] { EvalStackedProductMatrixInto<detail::InnerPair>(out, list, colMask, rowMask, leftToRight); });
 }
 
 template <class T, class Blade, class List = std::vector<CDynamicMultivector<T, Blade>>>
@@ -259,9 +253,8 @@ template <class T, class Blade>
 void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixMaskedIP, [&] {
-        _EvalProductMatrix<detail::InnerPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
-    });
+    Wrapped(ErrorSites::ProductMatrixMaskedIP,
+            [&] { _EvalProductMatrix<detail::InnerPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 // ---- Outer product ----
@@ -269,17 +262,15 @@ void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A,
 template <class T, class Blade>
 void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixOP, [&] {
-        _EvalProductMatrix<detail::OuterPair>(M, A, colMask, rowMask, leftToRight, invA, invX);
-    });
+    Wrapped(ErrorSites::ProductMatrixOP,
+            [&] { _EvalProductMatrix<detail::OuterPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 template <class Target, class List, class Blade>
 void EvalProductMatrixArrayInto_OP(Target& out, const List& list, const CBladeMask<Blade>& colMask,
                                    const CBladeMask<Blade>& rowMask, bool leftToRight) {
-    Wrapped(ErrorSites::ProductMatrixArrayOP, [&] {
-        EvalStackedProductMatrixInto<detail::OuterPair>(out, list, colMask, rowMask, leftToRight);
-    });
+    Wrapped(ErrorSites::ProductMatrixArrayOP,
+            [&] { EvalStackedProductMatrixInto<detail::OuterPair>(out, list, colMask, rowMask, leftToRight); });
 }
 
 template <class T, class Blade, class List = std::vector<CDynamicMultivector<T, Blade>>>
@@ -293,9 +284,8 @@ template <class T, class Blade>
 void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixMaskedOP, [&] {
-        _EvalProductMatrix<detail::OuterPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
-    });
+    Wrapped(ErrorSites::ProductMatrixMaskedOP,
+            [&] { _EvalProductMatrix<detail::OuterPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 }  // namespace Vek::GA

@@ -38,16 +38,14 @@ namespace detail {
 
 // n x n diagonal over the mask, -1 where the involution flips the blade.
 template <class T, class Blade>
-void InvolutionDiagonal(CMatrix<T>& M, const std::vector<std::uint32_t>& ids, EInvolution inv,
-                        const ErrorSite& site) {
+void InvolutionDiagonal(CMatrix<T>& M, const std::vector<std::uint32_t>& ids, EInvolution inv, const ErrorSite& site) {
     const auto mask = CBladeMask<Blade>::FromIds(ids);
     const std::uint32_t n = mask.Size();
     // Square, so the view and the storage agree whatever the axis order.
     Wrapped(site, [&] { M.SetSize(n, n); });
     FillZero(M);
-    mask.ForEach([&](std::uint32_t id, std::uint32_t k) {
-        M.At(k, k) = InvolutionSign<Blade>(inv, id) ? T(-1) : T(1);
-    });
+    mask.ForEach(
+        [&](std::uint32_t id, std::uint32_t k) { M.At(k, k) = InvolutionSign<Blade>(inv, id) ? T(-1) : T(1); });
 }
 
 template <class Pair, class T, class Blade>
@@ -65,8 +63,8 @@ void FillProductTensor(CMatrix<T>& O, const CBladeMask<Blade>& aMask, const CBla
             std::uint32_t k = 0;
             if (!cMask.GetIndex(k, gamma)) return;
             // The involutions stay with their operands whichever side they are on.
-            const int s = ProductSign<Blade>(alpha, beta, leftToRight) ^ sA ^
-                          InvolutionSign<Blade>(rightInv, beta) ^ InvolutionSign<Blade>(outInv, gamma);
+            const int s = ProductSign<Blade>(alpha, beta, leftToRight) ^ sA ^ InvolutionSign<Blade>(rightInv, beta) ^
+                          InvolutionSign<Blade>(outInv, gamma);
             O.data[k * sliceStride + i * rowStride + j] = s ? T(-1) : T(1);
         });
     });

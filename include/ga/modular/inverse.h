@@ -19,8 +19,7 @@ namespace Vek::GA {
 
 // result receives X only on success; a non-invertible operand is a status.
 template <ModularScalar T, class Blade>
-EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMultivector<T, Blade>& A,
-                       std::int64_t m) {
+EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMultivector<T, Blade>& A, std::int64_t m) {
     // The zero test looks at the coefficients as stored, not reduced.
     bool nonzero = false;
     for (const auto& entry : A.coefficients)

@@ -82,7 +82,8 @@ ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatr
             Y.At(p, t) = T(detail::CenteredResidueOf(WideInt(Y.At(p, t)) * WideInt(inverse), M));
         for (std::uint64_t i = k; i-- > 0;) {
             const std::uint64_t r = perm[i];
-            for (std::uint64_t t = 0; t < n; ++t) Y.At(r, t) = T(detail::ResidueOfMulSub(Y.At(r, t), Y.At(p, t), A.At(r, k), M));
+            for (std::uint64_t t = 0; t < n; ++t)
+                Y.At(r, t) = T(detail::ResidueOfMulSub(Y.At(r, t), Y.At(p, t), A.At(r, k), M));
         }
     }
     return ESolveStatus::Ok;

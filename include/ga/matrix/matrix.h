@@ -43,14 +43,52 @@ using CStrideIterator = CBasicStrideIterator<T, ErrorSites::StrideIteratorZero>;
 template <class T>
 using CStrideIteratorConst = CBasicStrideIterator<const T, ErrorSites::StrideIteratorConstZero>;
 
+// Extents or strides of a matrix: at most three, held in place, so sizing a
+// matrix allocates nothing but its elements. Reads like a short vector.
+class CAxisList {
+public:
+    using value_type = std::uint64_t;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    template <class It>
+    void assign(It first, It last) {
+        size_ = 0;
+        for (; first != last && size_ < kCapacity; ++first) values_[size_++] = *first;
+    }
+
+    value_type& operator[](std::size_t a) { return values_[a]; }
+    const value_type& operator[](std::size_t a) const { return values_[a]; }
+    const value_type& back() const { return values_[size_ - 1]; }
+    iterator begin() { return values_.data(); }
+    iterator end() { return values_.data() + size_; }
+    const_iterator begin() const { return values_.data(); }
+    const_iterator end() const { return values_.data() + size_; }
+
+    friend bool operator==(const CAxisList& a, const CAxisList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const CAxisList& a, const std::vector<value_type>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 3;
+    std::array<value_type, kCapacity> values_{};
+    std::size_t size_ = 0;
+};
+
 template <class T>
 class CMatrix {
 public:
     using Index = std::uint64_t;
 
     std::vector<T> data;
-    std::vector<Index> dims;
-    std::vector<Index> strides;
+    CAxisList dims;
+    CAxisList strides;
     Index ndim = 0;
     Index count = 0;
     std::pair<Index, Index> axisOrder{0, 1};
@@ -198,8 +236,6 @@ private:
             count = 0;
             return;
         }
-        dims.reserve(layout.axes);
-        strides.reserve(layout.axes);
         data.resize(layout.count);
         dims.assign(layout.dims.begin(), layout.dims.begin() + std::ptrdiff_t(layout.axes));
         strides.assign(layout.strides.begin(), layout.strides.begin() + std::ptrdiff_t(layout.axes));

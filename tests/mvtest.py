@@ -173,6 +173,11 @@ def check_signatures(mod, table):
         assert (names, text) == (args.split(", "), doc), name
 
 
+def chain(*sites):
+    """The library's error text for (function, line, message) sites, innermost first."""
+    return "\n".join(f"{f}, line {n}: {m}" for f, n, m in sites)
+
+
 def wrap64(v):
     """v reduced into the signed 64-bit range, as two's complement wraps it."""
     return (v + 2**63) % 2**64 - 2**63

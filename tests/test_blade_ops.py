@@ -6,13 +6,9 @@ import math
 import pytest
 
 import mvtest
-from mvtest import close, every, mask8, mv, real, ref_product
+from mvtest import chain, close, every, mask8, mv, real, ref_product
 
 E0, E1, E2, E3 = 1, 2, 4, 8
-
-
-def chain(*sites):
-    return "\n".join(f"{f}, line {n}: {m}" for f, n, m in sites)
 
 
 INV = ("InverseBlade", 70, "Blade is not invertible: IP(A, reverse(A)) is zero")

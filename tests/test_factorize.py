@@ -5,15 +5,11 @@ import math
 import pytest
 
 import mvtest
-from mvtest import close, every, mask8, mv, real, ref_product
+from mvtest import chain, close, every, mask8, mv, real, ref_product
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 R2 = 0.7071067811865475  # 1 / sqrt(2) as one division gives it
 R2_AGAIN = 0.7071067811865476  # the same factor normalised a second time
-
-
-def chain(*sites):
-    return "\n".join(f"{f}, line {n}: {m}" for f, n, m in sites)
 
 
 GRADE = ("operator()", 200, "All non-zero components of the blade must be of the same grade")

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import mvtest
-from mvtest import grade, mv, ref_product
+from mvtest import chain, grade, mv, ref_product
 
 KINDS = ["gp", "ip", "op"]
 INVOLUTIONS = ["id", "rev", "conj"]
@@ -19,10 +19,6 @@ WRAPPER_LINES = {  # (single, stacked, masked) public wrapper triples
            ("EvalProductMatrixArray_OP", 900, "Error evaluating product matrix from outer product"),
            ("EvalProductMatrix_OP", 941, "Error evaluating product matrix from outer product")),
 }
-
-
-def chain(*triples):
-    return "\n".join(f"{f}, line {n}: {m}" for f, n, m in triples)
 
 
 def involute(A, name, sig):

@@ -6,6 +6,7 @@ import math
 import random
 
 import numpy as np
+import pytest
 
 MODULE_NAMES = ["mvext_e4m0_real", "mvext_e4m8_real", "mvext_e3m0_real", "mvext_e3m0_whole"]
 REAL_MODULE_NAMES = MODULE_NAMES[:3]
@@ -30,6 +31,31 @@ def real(mod):
 
 def mask8(mod):
     return mod.SIGNATURE == 8
+
+
+def dim3(mod):
+    return mod.VECTOR_SPACE_DIM == 3
+
+
+def dim4(mod):
+    return mod.VECTOR_SPACE_DIM == 4
+
+
+def builds(applies):
+    """The modules `applies` selects, as pytest parameters named after them."""
+    return [pytest.param(load(name), id=name) for name in MODULE_NAMES if applies(load(name))]
+
+
+def per_build(rows):
+    """pytest parameters (module, *rest) for each row (applies, *rest) and
+    each build its selector applies to, so that no case runs where it has no
+    meaning."""
+    return [
+        pytest.param(load(name), *rest, id=f"{name}-{i}")
+        for i, (applies, *rest) in enumerate(rows)
+        for name in MODULE_NAMES
+        if applies(load(name))
+    ]
 
 
 def dtype_of(mod):

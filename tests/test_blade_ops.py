@@ -6,7 +6,7 @@ import math
 import pytest
 
 import mvtest
-from mvtest import chain, close, every, mask8, mv, real, ref_product
+from mvtest import builds, chain, close, every, mask8, mv, per_build, real, ref_product
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 
@@ -49,61 +49,57 @@ def test_signatures(mod):
     )
 
 
-# (function, build selector, operands, expected to_dict)
+# (build selector, function, operands, expected to_dict)
 CASES = [
-    ("blade_inverse", real, [{E1: 2.0}], {E1: 0.5}),
-    ("blade_inverse", every, [{6: 1}], {6: -1}),
-    ("blade_inverse", real, [{E1: 1.0, E2: 1.0}], {E1: 0.5, E2: 0.5}),
-    ("blade_pseudo_inverse", mask8, [{E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
-    ("blade_inverse", mask8, [{E3: 2.0}], {E3: -0.5}),
-    ("blade_project", every, [{E1: 2, E2: 3}, {E1: 1}], {E1: 2}),
-    ("blade_reject", every, [{E1: 2, E2: 3}, {E1: 1}], {E2: 3}),
-    ("blade_project", every, [{E1: 1}, {6: 1}], {E1: 1}),
-    ("blade_project", every, [{0: 3, 6: 1}, {}], {}),  # zero N: A is not examined
-    ("blade_project", real, [{0: 3.0}, {E1: 1e-13, 6: -1e-13}], {}),
-    ("blade_project", every, [{}, {E1: 1}], {}),
-    ("blade_project", real, [{E1: 1.0}, {E1: 1.0, 6: 1e-13}], {E1: 1.0}),
-    ("blade_project", real, [{0: 1e-13, E1: 1.0}, {E1: 1.0}], {E1: 1.0}),
-    ("blade_reject", every, [{0: 2}, {}], {0: 2}),
+    (real, "blade_inverse", [{E1: 2.0}], {E1: 0.5}),
+    (every, "blade_inverse", [{6: 1}], {6: -1}),
+    (real, "blade_inverse", [{E1: 1.0, E2: 1.0}], {E1: 0.5, E2: 0.5}),
+    (mask8, "blade_pseudo_inverse", [{E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
+    (mask8, "blade_inverse", [{E3: 2.0}], {E3: -0.5}),
+    (every, "blade_project", [{E1: 2, E2: 3}, {E1: 1}], {E1: 2}),
+    (every, "blade_reject", [{E1: 2, E2: 3}, {E1: 1}], {E2: 3}),
+    (every, "blade_project", [{E1: 1}, {6: 1}], {E1: 1}),
+    (every, "blade_project", [{0: 3, 6: 1}, {}], {}),  # zero N: A is not examined
+    (real, "blade_project", [{0: 3.0}, {E1: 1e-13, 6: -1e-13}], {}),
+    (every, "blade_project", [{}, {E1: 1}], {}),
+    (real, "blade_project", [{E1: 1.0}, {E1: 1.0, 6: 1e-13}], {E1: 1.0}),
+    (real, "blade_project", [{0: 1e-13, E1: 1.0}, {E1: 1.0}], {E1: 1.0}),
+    (every, "blade_reject", [{0: 2}, {}], {0: 2}),
     # a null blade is projected with its pseudo-inverse
-    ("blade_project", mask8, [{E0: 1.0}, {E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
+    (mask8, "blade_project", [{E0: 1.0}, {E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
     # integer build: the scalar divides with truncation
-    ("blade_inverse", mvtest.is_integer_build, [{E1: 2}], {}),
-    ("blade_inverse", mvtest.is_integer_build, [{E1: 1, E2: 1}], {}),
-    ("blade_inverse", mvtest.is_integer_build, [{E1: -1}], {E1: -1}),
-    ("blade_project", mvtest.is_integer_build, [{E1: 3, E2: 1}, {E1: 1}], {E1: 3}),
-    ("blade_project", mvtest.is_integer_build, [{E1: 3, E2: 1}, {E1: 2}], {}),  # N^-1 = 2 e1 / 4 = 0
+    (mvtest.is_integer_build, "blade_inverse", [{E1: 2}], {}),
+    (mvtest.is_integer_build, "blade_inverse", [{E1: 1, E2: 1}], {}),
+    (mvtest.is_integer_build, "blade_inverse", [{E1: -1}], {E1: -1}),
+    (mvtest.is_integer_build, "blade_project", [{E1: 3, E2: 1}, {E1: 1}], {E1: 3}),
+    (mvtest.is_integer_build, "blade_project", [{E1: 3, E2: 1}, {E1: 2}], {}),  # N^-1 = 2 e1 / 4 = 0
 ]
 
 
-@pytest.mark.parametrize("fn,applies,args,want", CASES)
-def test_listed_cases(mod, fn, applies, args, want):
-    if not applies(mod):
-        pytest.skip("case for another build")
+@pytest.mark.parametrize("mod,fn,args,want", per_build(CASES))
+def test_listed_cases(mod, fn, args, want):
     assert call(mod, fn, *args) == want
 
 
-# (function, build selector, operands, error chain)
+# (build selector, function, operands, error chain)
 FAILURES = [
-    ("blade_inverse", every, [{0: 5}], [INV, INV_W]),
-    ("blade_inverse", every, [{}], [INV, INV_W]),
-    ("blade_inverse", real, [{E1: 1e-7}], [INV, INV_W]),  # its term 1e-14 is dropped
-    ("blade_inverse", mask8, [{E0: 1.0, E3: 1.0}], [INV, INV_W]),
-    ("blade_pseudo_inverse", every, [{0: 2}], [PINV, PINV_W]),
-    ("blade_project", every, [{E1: 1}, {E1: 1, 6: 1}], [GRADE_N, PROJ]),
-    ("blade_project", every, [{0: 3}, {E1: 1}], [GRADE_A, PROJ]),
-    ("blade_project", every, [{6: 1}, {E1: 1}], [GRADE_A, PROJ]),
-    ("blade_project", every, [{E1: 1}, {0: 2}], [GRADE_A, PROJ]),
-    ("blade_project", every, [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ]),
-    ("blade_reject", every, [{0: 3}, {E1: 1}], [GRADE_A, PROJ, REJ]),
-    ("blade_reject", every, [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ, REJ]),
+    (every, "blade_inverse", [{0: 5}], [INV, INV_W]),
+    (every, "blade_inverse", [{}], [INV, INV_W]),
+    (real, "blade_inverse", [{E1: 1e-7}], [INV, INV_W]),  # its term 1e-14 is dropped
+    (mask8, "blade_inverse", [{E0: 1.0, E3: 1.0}], [INV, INV_W]),
+    (every, "blade_pseudo_inverse", [{0: 2}], [PINV, PINV_W]),
+    (every, "blade_project", [{E1: 1}, {E1: 1, 6: 1}], [GRADE_N, PROJ]),
+    (every, "blade_project", [{0: 3}, {E1: 1}], [GRADE_A, PROJ]),
+    (every, "blade_project", [{6: 1}, {E1: 1}], [GRADE_A, PROJ]),
+    (every, "blade_project", [{E1: 1}, {0: 2}], [GRADE_A, PROJ]),
+    (every, "blade_project", [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ]),
+    (every, "blade_reject", [{0: 3}, {E1: 1}], [GRADE_A, PROJ, REJ]),
+    (every, "blade_reject", [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ, REJ]),
 ]
 
 
-@pytest.mark.parametrize("fn,applies,args,sites", FAILURES)
-def test_failures(mod, fn, applies, args, sites):
-    if not applies(mod):
-        pytest.skip("case for another build")
+@pytest.mark.parametrize("mod,fn,args,sites", per_build(FAILURES))
+def test_failures(mod, fn, args, sites):
     with pytest.raises(RuntimeError) as e:
         call(mod, fn, *args)
     assert str(e.value) == chain(*sites)
@@ -116,11 +112,10 @@ def test_inverse_blade_tests_exactly_zero(real_mod):
     assert call(real_mod, "blade_inverse", {E1: 1e-5}) == {E1: 1e-5 / (1e-5 * 1e-5)}
 
 
+@pytest.mark.parametrize("real_mod", builds(mask8))
 def test_near_null_blade(real_mod):
     # <N rev(N)> is -2^-51 here: not exactly zero for the inverse, but zero by
     # the tolerance, so the projection takes the pseudo-inverse.
-    if real_mod.SIGNATURE != 8:
-        pytest.skip("needs a basis vector of negative square")
     c = 1.0 + 2.0**-52
     n = {E0: 1.0, E3: c}
     s = -(c * c) + 1.0
@@ -189,22 +184,31 @@ def test_stored_ids_outside_the_algebra(mod, fn, args):
 
 ODD = [{}, {0: 0.0}, {E1: math.nan}, {E1: math.inf, E2: 1.0}, {0: 1.0, E1: 2.0, 6: 3.0}, {3: 1e-300}]
 
+# Every chain each function may end in: odd values may fail, but only at a known site.
+PROJECT_ERRORS = [[GRADE_N, PROJ], [GRADE_A, PROJ], [PINV, PINV_W, PROJ_U, PROJ]]
+ODD_ERRORS = {
+    "blade_inverse": [[INV, INV_W]],
+    "blade_pseudo_inverse": [[PINV, PINV_W]],
+    "blade_project": PROJECT_ERRORS,
+    "blade_reject": [c + [REJ] for c in PROJECT_ERRORS],
+}
 
-def test_no_crash_on_odd_values(real_mod):
+
+def test_odd_values_give_a_result_or_a_known_error(real_mod):
     r = mvtest.rng(5)
     values = ODD + [mvtest.random_coeffs(real_mod, r) for _ in range(5)]
     for a in values:
-        for n in values:
-            for fn in ("blade_project", "blade_reject"):
-                try:
-                    call(real_mod, fn, a, n)
-                except RuntimeError:
-                    pass
-        for fn in ("blade_inverse", "blade_pseudo_inverse"):
+        for fn, args in [(f, [a, n]) for n in values for f in ("blade_project", "blade_reject")] + [
+            (f, [a]) for f in ("blade_inverse", "blade_pseudo_inverse")
+        ]:
             try:
-                call(real_mod, fn, a)
-            except RuntimeError:
-                pass
+                got = call(real_mod, fn, *args)
+            except RuntimeError as e:
+                assert str(e) in [chain(*c) for c in ODD_ERRORS[fn]], (fn, args)
+                continue
+            assert set(got) <= set(range(real_mod.ALGEBRA_DIM)), (fn, args)
+            if "inverse" in fn:  # reverse or conjugate, then a scalar division: the blades stay
+                assert set(got) <= set(a), (fn, args)
 
 
 # ---- properties over random blades ----

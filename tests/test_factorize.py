@@ -5,7 +5,7 @@ import math
 import pytest
 
 import mvtest
-from mvtest import chain, close, every, mask8, mv, real, ref_product
+from mvtest import builds, chain, close, dim4, every, mask8, mv, per_build, real, ref_product
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 R2 = 0.7071067811865475  # 1 / sqrt(2) as one division gives it
@@ -27,11 +27,11 @@ VERSOR = ("FactorizeVersor", 806, "Error factorizing versor")
 DIVIDE = ("operator/", 1255, "Error evaluating division of multivector by scalar")
 
 
-def dim4(mod):
-    return mod.VECTOR_SPACE_DIM == 4
-
-
 whole = mvtest.is_integer_build
+
+
+def e4m0(mod):
+    return dim4(mod) and mod.SIGNATURE == 0
 
 
 def dicts(mvs):
@@ -62,17 +62,14 @@ FACTORS = [
 ]
 
 
-@pytest.mark.parametrize("applies,a,want", FACTORS)
-def test_factor_lists(mod, applies, a, want):
-    if not applies(mod):
-        pytest.skip("case for another build")
+@pytest.mark.parametrize("mod,a,want", per_build(FACTORS))
+def test_factor_lists(mod, a, want):
     assert dicts(mod.blade_factorize(mv(mod, a))) == want
 
 
+@pytest.mark.parametrize("real_mod", builds(dim4))
 def test_fallback_in_four_dimensions(real_mod):
     # With a grade-3 remainder the fallback meets a single row (the pseudoscalar).
-    if not dim4(real_mod):
-        pytest.skip("four-dimensional case")
     got = dicts(real_mod.blade_factorize(mv(real_mod, {7: 1e-7})))
     assert len(got) == 3
     opf = {0: 1.0}
@@ -89,15 +86,13 @@ JOIN_MEET = [
     (every, {3: 2}, {E0: 1}, {3: 1}, None),
     (every, {E0: 1}, {E0: 1}, {E0: 1}, None),
     (every, {0: 3}, {E1: 2}, {E1: 1}, None),  # a scalar yields the other operand normalised
-    (dim4, {3: 1.0}, {6: 1.0}, None, {E1: -1.0}),
+    (e4m0, {3: 1.0}, {6: 1.0}, None, {E1: -1.0}),
     (every, {3: 1}, {3: 1}, {3: 1}, None),
 ]
 
 
-@pytest.mark.parametrize("applies,a,b,join,meet", JOIN_MEET)
-def test_join_and_meet_examples(mod, applies, a, b, join, meet):
-    if not applies(mod) or (meet is not None and mod.SIGNATURE != 0):
-        pytest.skip("case for another build")
+@pytest.mark.parametrize("mod,a,b,join,meet", per_build(JOIN_MEET))
+def test_join_and_meet_examples(mod, a, b, join, meet):
     if join is not None:
         assert mod.join(mv(mod, a), mv(mod, b)).to_dict() == join
     if meet is not None:
@@ -119,35 +114,33 @@ VERSORS = [
 ]
 
 
-@pytest.mark.parametrize("applies,a,want", VERSORS)
-def test_versor_examples(mod, applies, a, want):
-    if not applies(mod):
-        pytest.skip("case for another build")
+@pytest.mark.parametrize("mod,a,want", per_build(VERSORS))
+def test_versor_examples(mod, a, want):
     scale, factors = mod.blade_factorize_versor(mv(mod, a))
     assert (scale.to_dict(), dicts(factors)) == want
 
 
-# (function, build selector, operands, error chain)
+# (build selector, function, operands, error chain)
 FAILURES = [
-    ("blade_factorize", every, [{}], [SCALAR, FACT]),
-    ("blade_factorize", every, [{0: 2}], [SCALAR, FACT]),
-    ("blade_factorize", real, [{E0: 1e-13}], [SCALAR, FACT]),
-    ("blade_factorize", every, [{E0: 1, 3: 1}], [GRADE, FACT]),
-    ("blade_factorize", every, [{0: 1, E0: 1}], [GRADE, FACT]),
-    ("blade_factorize", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT]),  # not a blade: every column pivots
+    (every, "blade_factorize", [{}], [SCALAR, FACT]),
+    (every, "blade_factorize", [{0: 2}], [SCALAR, FACT]),
+    (real, "blade_factorize", [{E0: 1e-13}], [SCALAR, FACT]),
+    (every, "blade_factorize", [{E0: 1, 3: 1}], [GRADE, FACT]),
+    (every, "blade_factorize", [{0: 1, E0: 1}], [GRADE, FACT]),
+    (dim4, "blade_factorize", [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT]),  # not a blade: every column pivots
     # each term of the contraction by the peeled vector is dropped: nothing remains
-    ("blade_factorize", real, [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT]),
-    ("blade_factorize", whole, [{E0: 2**32}], [ZERO_REST, FACT]),  # the square wraps to 0
-    ("join", every, [{}, {}], [JOIN_ZERO_ONE, JOIN]),
-    ("join", every, [{0: 0}, {E0: 0}], [JOIN_ZERO_ONE, JOIN]),
-    ("join", every, [{7: 1}, {E0: 1, 3: 1}], [GRADE, FACT, JOIN]),
-    ("join", whole, [{3: 2**32}, {E2: 1}], [JOIN_ZERO, JOIN]),
-    ("meet", every, [{}, {}], [JOIN_ZERO_ONE, JOIN, MEET]),
-    ("meet", whole, [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
-    ("blade_factorize_versor", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
-    ("blade_factorize_versor", real, [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT, VERSOR]),
-    ("blade_factorize_versor", every, [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
-    ("blade_factorize_versor", whole, [{E0: 3, E1: 3}], [("integer division by zero",), DIVIDE, VERSOR]),
+    (real, "blade_factorize", [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT]),
+    (whole, "blade_factorize", [{E0: 2**32}], [ZERO_REST, FACT]),  # the square wraps to 0
+    (every, "join", [{}, {}], [JOIN_ZERO_ONE, JOIN]),
+    (every, "join", [{0: 0}, {E0: 0}], [JOIN_ZERO_ONE, JOIN]),
+    (every, "join", [{7: 1}, {E0: 1, 3: 1}], [GRADE, FACT, JOIN]),
+    (whole, "join", [{3: 2**32}, {E2: 1}], [JOIN_ZERO, JOIN]),
+    (every, "meet", [{}, {}], [JOIN_ZERO_ONE, JOIN, MEET]),
+    (whole, "meet", [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
+    (dim4, "blade_factorize_versor", [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
+    (real, "blade_factorize_versor", [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT, VERSOR]),
+    (every, "blade_factorize_versor", [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
+    (whole, "blade_factorize_versor", [{E0: 3, E1: 3}], [("integer division by zero",), DIVIDE, VERSOR]),
 ]
 
 
@@ -155,10 +148,8 @@ def text(site):
     return site[0] if len(site) == 1 else f"{site[0]}, line {site[1]}: {site[2]}"
 
 
-@pytest.mark.parametrize("fn,applies,args,sites", FAILURES)
-def test_failures(mod, fn, applies, args, sites):
-    if not applies(mod):
-        pytest.skip("case for another build")
+@pytest.mark.parametrize("mod,fn,args,sites", per_build(FAILURES))
+def test_failures(mod, fn, args, sites):
     with pytest.raises(RuntimeError) as e:
         getattr(mod, fn)(*(mv(mod, d) for d in args))
     assert str(e.value) == "\n".join(text(s) for s in sites)
@@ -203,20 +194,38 @@ def odd_values(mod):
     return values
 
 
-def test_no_hang_or_crash_on_odd_values(mod):
+# Every chain each function may end in: odd values may fail, but only at a known site.
+FACTORIZE_ERRORS = [[SCALAR, FACT], [GRADE, FACT], [NO_FACTOR, FACT], [ZERO_REST, FACT]]
+JOIN_ERRORS = [[JOIN_ZERO_ONE, JOIN], [JOIN_ZERO, JOIN]] + [c + [JOIN] for c in FACTORIZE_ERRORS]
+ODD_ERRORS = {
+    "blade_factorize": FACTORIZE_ERRORS,
+    "blade_factorize_versor": [[PASSES, VERSOR], [("integer division by zero",), DIVIDE, FACT, VERSOR]]
+    + [c + [VERSOR] for c in FACTORIZE_ERRORS],
+    "join": JOIN_ERRORS,
+    "meet": [[MEET_ZERO, MEET]] + [c + [MEET] for c in JOIN_ERRORS],
+}
+
+
+def vectors(mvs):
+    return all(mvtest.grade(k) == 1 for m in mvs for k in m.to_dict())
+
+
+def test_odd_values_give_a_result_or_a_known_error(mod):
     values = odd_values(mod)
-    for a in values:
-        for fn in ("blade_factorize", "blade_factorize_versor"):
-            try:
-                getattr(mod, fn)(mv(mod, a))
-            except RuntimeError:
-                pass
-        for b in values:
-            for fn in ("join", "meet"):
-                try:
-                    getattr(mod, fn)(mv(mod, a), mv(mod, b))
-                except RuntimeError:
-                    pass
+    calls = [(f, [a]) for a in values for f in ("blade_factorize", "blade_factorize_versor")]
+    calls += [(f, [a, b]) for a in values for b in values for f in ("join", "meet")]
+    for fn, args in calls:
+        try:
+            got = getattr(mod, fn)(*(mv(mod, d) for d in args))
+        except RuntimeError as e:
+            assert str(e) in ["\n".join(text(s) for s in c) for c in ODD_ERRORS[fn]], (fn, args)
+            continue
+        if fn == "blade_factorize":
+            assert vectors(got), (fn, args)
+        elif fn == "blade_factorize_versor":
+            assert set(got[0].to_dict()) <= {0} and vectors(got[1]), (fn, args)
+        else:
+            assert set(got.to_dict()) <= set(range(mod.ALGEBRA_DIM)), (fn, args)
 
 
 # ---- properties over random blades and versors of the double builds ----

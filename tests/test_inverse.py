@@ -39,17 +39,17 @@ def test_non_blades(real_mod, A):
 
 
 @pytest.mark.parametrize(
-    "A, expected, builds",
-    [
-        ({0: 2.0}, {0: 0.5}, (0, 8)),
-        ({1: 1.0}, {1: 1.0}, (0,)),
-        ({3: 2.0}, {3: -0.5}, (0, 8)),
-        ({8: 1.0}, {8: -1.0}, (8,)),
-    ],
+    "real_mod, A, expected",
+    mvtest.per_build(
+        [
+            (mvtest.real, {0: 2.0}, {0: 0.5}),
+            (lambda mod: mvtest.real(mod) and mod.SIGNATURE == 0, {1: 1.0}, {1: 1.0}),
+            (mvtest.real, {3: 2.0}, {3: -0.5}),
+            (mvtest.mask8, {8: 1.0}, {8: -1.0}),
+        ]
+    ),
 )
-def test_examples(real_mod, A, expected, builds):
-    if real_mod.SIGNATURE not in builds or max(A) >= real_mod.ALGEBRA_DIM:
-        pytest.skip("example of another build")
+def test_examples(real_mod, A, expected):
     assert real_mod.inv(mv(real_mod, A)).to_dict() == expected
 
 

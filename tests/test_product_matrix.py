@@ -127,12 +127,18 @@ def test_examples(mod, name, args, kwargs, expected):
     assert_matches(mod, M, np.array(expected))
 
 
+def e4m0(mod):
+    return mvtest.dim4(mod) and mod.SIGNATURE == 0
+
+
 @pytest.mark.parametrize(
-    "sig, right_inv, expected", [(0, "id", 1), (8, "id", -1), (8, "conj", -1), (8, "rev", 1), (0, "conj", 1)]
+    "mod, right_inv, expected",
+    mvtest.per_build(
+        [(e4m0, "id", 1), (mvtest.mask8, "id", -1), (mvtest.mask8, "conj", -1), (mvtest.mask8, "rev", 1),
+         (e4m0, "conj", 1)]
+    ),
 )
-def test_negative_square_basis_vector(mod, sig, right_inv, expected):
-    if mod.VECTOR_SPACE_DIM != 4 or mod.SIGNATURE != sig:
-        pytest.skip("needs e_3 with this signature")
+def test_negative_square_basis_vector(mod, right_inv, expected):
     if right_inv == "id":  # e_3 e_3
         M = mod.product_matrix_gp(mv(mod, {8: 1}), [8], [0])
     else:  # 1 * involution(e_3)
@@ -225,9 +231,8 @@ def test_stored_id_outside_the_algebra(mod, kind, stored):
     np.testing.assert_array_equal(masked, getattr(mod, f"product_matrix_{kind}")(mv(mod, {1: 1, 4: 2}), ids, ids))
 
 
+@pytest.mark.parametrize("mod", mvtest.builds(mvtest.dim4))
 def test_stored_id_20_example(mod):
-    if mod.ALGEBRA_DIM != 16:
-        pytest.skip("dimension-4 example")
     a = mv(mod, {0: 1, 20: 1})
     with pytest.raises(RuntimeError) as e:
         mod.product_matrix_gp(a, [1], [0, 1])

@@ -112,9 +112,8 @@ def test_tensor_examples(mod, kind, a_ids, b_ids, c_ids, kwargs, expected):
     assert T.tolist() == expected
 
 
+@pytest.mark.parametrize("mod", mvtest.builds(mvtest.dim4))
 def test_negative_square_of_e3(mod):
-    if mod.VECTOR_SPACE_DIM != 4:
-        pytest.skip("needs e_3")
     assert mod.product_tensor_gp([8], [8], [0]).tolist() == [[[-1 if mod.SIGNATURE == 8 else 1]]]
 
 

@@ -112,9 +112,8 @@ def test_listed_cases(mod, fn, A, B, want):
     assert all(type(v) is (int if mvtest.is_integer_build(mod) else float) for v in got.values())
 
 
+@pytest.mark.parametrize("mod", mvtest.builds(mvtest.dim4))
 def test_signature_mask_sign(mod):
-    if mod.VECTOR_SPACE_DIM < 4:
-        pytest.skip("no e_3")
     want = -1 if mod.SIGNATURE & 8 else 1
     e3 = mv(mod, {E3: 1.0})
     assert mod.gp(e3, e3).to_dict() == {0: want}

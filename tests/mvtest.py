@@ -184,21 +184,6 @@ def parameters(fn):
     return out, head[head.rindex(") -> ") + 5 :].strip()
 
 
-def signature(fn):
-    """(argument names, {name: default as shown}, docstring) of a bound function."""
-    params, _ = parameters(fn)
-    names = [name for name, _, _ in params]
-    defaults = {name: default for name, _, default in params if default is not None}
-    return names, defaults, fn.__doc__.partition("\n")[2].strip()
-
-
-def check_signatures(mod, table):
-    """table: {function name: (argument names separated by ", ", docstring)}."""
-    for name, (args, doc) in table.items():
-        names, _, text = signature(getattr(mod, name))
-        assert (names, text) == (args.split(", "), doc), name
-
-
 def chain(*sites):
     """The library's error text for (function, line, message) sites, innermost first."""
     return "\n".join(f"{f}, line {n}: {m}" for f, n, m in sites)

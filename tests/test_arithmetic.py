@@ -171,19 +171,3 @@ def test_identities(mod):
         assert a.to_dict() == A and b.to_dict() == B  # arguments are never modified
 
 
-DOCS = {
-    "add": ("a, b", "Component-wise addition: a + b."),
-    "sub": ("a, b", "Component-wise subtraction: a - b."),
-    "neg": ("a", "Unary negation: -a."),
-    "scale": ("a, s", "Scalar scaling: s * a."),
-    "scalar": ("a", "Return the scalar coefficient of a."),
-    "magnitude_sq": ("a", "Return sum of squared coefficients."),
-    "magnitude": ("a", "Return sqrt(sum of squared coefficients)."),
-    "is_zero": ("a", "Return True if all blades are zero."),
-    "is_scalar": ("a", "Return True if only the scalar blade is non-zero."),
-    "project_to": ("a, b", "Restrict a to the blade set of b (retain only blades present in b)."),
-}
-
-
-def test_docstrings_and_argument_names(mod):
-    mvtest.check_signatures(mod, DOCS)

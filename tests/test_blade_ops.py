@@ -28,27 +28,6 @@ def call(mod, fn, *dicts):
     return getattr(mod, fn)(*(mv(mod, d) for d in dicts)).to_dict()
 
 
-def test_signatures(mod):
-    mvtest.check_signatures(
-        mod,
-        {
-            "blade_inverse": ("a", "Compute the inverse of a blade: A^{-1} = reverse(A) / IP(A, reverse(A))."),
-            "blade_pseudo_inverse": (
-                "a",
-                "Compute the pseudo-inverse of a blade: A^{-1} = conjugate(A) / IP(A, conjugate(A)).",
-            ),
-            "blade_project": (
-                "a, n",
-                "Project a multivector onto a blade N_l: proj_N(A) = (A . N) N^-1, where N^-1 = conj(N) / "
-                "IP(N, conj(N)).",
-            ),
-            "blade_project_vec": ("vec_a, n", "Project each multivector in vec_a onto blade n."),
-            "blade_reject": ("a, n", "Compute the rejection from a blade N_l: rej_N(A) = A - proj_N(A)."),
-            "blade_reject_vec": ("vec_a, n", "Compute the rejection of each multivector in vec_a from blade n."),
-        },
-    )
-
-
 # (build selector, function, operands, expected to_dict)
 CASES = [
     (real, "blade_inverse", [{E1: 2.0}], {E1: 0.5}),

@@ -102,34 +102,10 @@ def test_links_between_pages_resolve():
             assert not fragment or fragment in anchors[page], f"{path.name}: no heading #{fragment} in {page}"
 
 
-def split_top_level(text):
-    """Split an argument list on the commas outside brackets."""
-    parts, depth, current = [], 0, ""
-    for ch in text:
-        if ch in "([{":
-            depth += 1
-        elif ch in ")]}":
-            depth -= 1
-        if ch == "," and depth == 0:
-            parts.append(current.strip())
-            current = ""
-        else:
-            current += ch
-    if current.strip():
-        parts.append(current.strip())
-    return parts
-
-
 def signature(name, func, drop_self=False):
     """'name(a, b, flag=True)' from the bound function's own signature line."""
-    first = func.__doc__.strip().splitlines()[0]
-    m = re.match(re.escape(name) + r"\((.*)\) -> ", first)
-    assert m, first
-    args = []
-    for part in split_top_level(m.group(1)):
-        arg, _, rest = part.partition(":")
-        _, eq, default = rest.partition(" = ")
-        args.append(f"{arg.strip()}={default.strip()}" if eq else arg.strip())
+    params, _ = mvtest.parameters(func)
+    args = [arg if default is None else f"{arg}={default}" for arg, _, default in params]
     if drop_self:
         assert args[0] == "self"
         args = args[1:]

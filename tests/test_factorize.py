@@ -5,7 +5,7 @@ import math
 import pytest
 
 import mvtest
-from mvtest import builds, chain, close, dim4, every, mask8, mv, per_build, real, ref_product
+from mvtest import builds, close, dim4, every, mask8, mv, per_build, real, ref_product
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 R2 = 0.7071067811865475  # 1 / sqrt(2) as one division gives it
@@ -36,18 +36,6 @@ def e4m0(mod):
 
 def dicts(mvs):
     return [m.to_dict() for m in mvs]
-
-
-def test_signatures(mod):
-    mvtest.check_signatures(
-        mod,
-        {
-            "blade_factorize": ("a", "Factorize a blade into k normalized grade-1 vectors. Returns a list of DynMV."),
-            "join": ("a, b", "Compute the join of two blades: the smallest-grade blade that contains both A and B."),
-            "meet": ("a, b", "Compute the meet of two blades: the largest-grade blade contained in both A and B."),
-            "blade_factorize_versor": ("a", "Factorize a versor into (scale, [factor_vectors])."),
-        },
-    )
 
 
 # (build selector, blade, factors)

@@ -90,7 +90,4 @@ def test_stored_id_outside_the_algebra_is_rejected(real_mod, offset):
         real_mod.inv(mv(real_mod, {0: 1.0, real_mod.ALGEBRA_DIM + offset: 1.0}))
 
 
-def test_registration(real_mod):
-    assert mvtest.signature(real_mod.inv) == (["a"], {}, "Multiplicative inverse")
-    with pytest.raises(TypeError):
-        real_mod.inv(mv(real_mod, {0: 1.0}), 7)
+

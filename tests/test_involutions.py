@@ -6,7 +6,7 @@ import math
 import pytest
 
 import mvtest
-from mvtest import close, dim3, dim4, every, mask8, mv, per_build, random_coeffs, random_mv, ref_conjugate, ref_product, ref_reverse
+from mvtest import close, dim3, dim4, every, mask8, mv, per_build, random_coeffs, ref_conjugate, ref_product, ref_reverse
 
 E0, E1, E2, E3 = 1, 2, 4, 8
 
@@ -197,34 +197,3 @@ def test_vp_rejects_ids_outside_the_algebra(mod):
             mod.vp(*args)
 
 
-DOCS = {
-    "rev": ("a", "Reverse of a: reverses the order of basis vectors in each blade (negates grades 2, 3 mod 4)."),
-    "conj": (
-        "a",
-        "Clifford conjugate: rev(a) * (-1)^r, where r is the number of negative-metric basis vectors in each blade.",
-    ),
-    "grade_proj": ("a, grade", "Extract grade-k part <A>_k."),
-    "grades": ("a", "Return the list of grades present in this multivector (0..dim), sorted ascending."),
-    "is_grade": ("a, grade", "Return True if all non-zero blades of the multivector are of the given grade."),
-    "vp": ("versor, b", "Versor product: versor * b * reverse(versor)."),
-    "complement": (
-        "a",
-        "Compute the unsigned complement: blade mask is bitwise XOR with pseudoscalar; "
-        "complement(complement(A))=A for all dimensions and signatures.  This is a purely combinatorial "
-        "operation, NOT the Clifford dual.  Use dual() for the geometrically correct dual.",
-    ),
-    "dual": (
-        "a",
-        "Compute the signed dual *A = A . I^{-1}. The dual-of-dual may introduce a sign depending on dimension "
-        "and signature.  In G(3,0): *(a^b) = a x b (cross product).",
-    ),
-    "ldual": (
-        "a",
-        "Compute the left dual I . A (left multiplication by the pseudoscalar, no inverse needed).  "
-        "In G(3,0): I.(a^b) = -(a x b).",
-    ),
-}
-
-
-def test_docstrings_and_argument_names(mod):
-    mvtest.check_signatures(mod, DOCS)

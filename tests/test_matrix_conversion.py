@@ -5,7 +5,7 @@ import math
 import numpy as np
 import pytest
 
-from mvtest import MODULE_NAMES, check_new_array, dtype_of, is_integer_build, load, mv, random_mv, rng, signature
+from mvtest import MODULE_NAMES, check_new_array, dtype_of, is_integer_build, load, mv, random_mv, rng
 
 
 def test_to_matrix_takes_distinct_ids_in_ascending_order(mod):
@@ -199,21 +199,6 @@ def test_round_trip_over_random_multivectors(mod):
     mvs = [random_mv(mod, r, r.randint(0, mod.ALGEBRA_DIM)) for _ in range(5)]
     back = mod.from_matrix_batch(mod.to_matrix_batch(mvs, ids), sorted(ids))
     assert [x.to_dict() for x in back] == [x.to_dict() for x in mvs]
-
-
-@pytest.mark.parametrize(
-    "name, args, doc",
-    [
-        ("to_matrix", ["a", "blade_ids"], "Extract coefficient column of a as a (n,1) numpy array."),
-        ("to_matrix_batch", ["mvs", "blade_ids"], "Extract coefficients of a list of MVs into an (n_blades, n_mvs) array."),
-        ("from_matrix", ["arr", "blade_ids"], "Reconstruct a DynMV from a (n,1) numpy array and blade_ids."),
-        ("from_matrix_batch", ["arr", "blade_ids"], "Reconstruct a list of DynMV from an (n_blades, n_mvs) array."),
-        ("blade_mask", ["a", "only_nonzero"], "Return sorted list of blade ids present in a."),
-    ],
-)
-def test_docstrings_and_arguments(mod, name, args, doc):
-    defaults = {"only_nonzero": "True"} if name == "blade_mask" else {}
-    assert signature(getattr(mod, name)) == (args, defaults, doc)
 
 
 def test_arguments_by_keyword(mod):

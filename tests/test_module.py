@@ -9,6 +9,7 @@ import textwrap
 import pytest
 
 import mvtest
+import registrations
 
 CONSTANTS = {
     "mvext_e4m0_real": (4, 16, 0, 15),
@@ -16,30 +17,6 @@ CONSTANTS = {
     "mvext_e3m0_real": (3, 8, 0, 7),
     "mvext_e3m0_whole": (3, 8, 0, 7),
 }
-
-REAL_ORDER = """gp op ip inv add sub neg scale rev vp conj grade_proj scalar complement dual ldual
-magnitude_sq magnitude is_zero is_scalar grades is_grade sp project_to gp_rev gp_conj ip_rev ip_conj
-op_rev op_conj blade_inverse blade_pseudo_inverse blade_factorize join meet blade_factorize_versor
-blade_project blade_project_vec blade_reject blade_reject_vec product_blade_mask_gp_a
-product_blade_mask_ip_a product_blade_mask_op_a product_blade_mask_inv_gp product_blade_mask_inv_ip
-product_blade_mask_inv_op blade_mask product_blade_mask_gp product_blade_mask_ip product_blade_mask_op
-to_matrix to_matrix_batch from_matrix from_matrix_batch product_matrix_gp product_matrix_ip
-product_matrix_op product_matrix_gp_masked product_matrix_ip_masked product_matrix_op_masked
-product_matrix_array_gp product_matrix_array_ip product_matrix_array_op product_matrix_rev
-product_matrix_conj product_tensor_gp product_tensor_ip product_tensor_op""".split()
-
-WHOLE_ORDER = """gp gp_mod op op_mod ip ip_mod inv add sub neg scale rev vp conj grade_proj scalar
-complement dual ldual magnitude_sq magnitude is_zero is_scalar grades is_grade sp project_to gp_rev
-gp_conj ip_rev ip_conj op_rev op_conj blade_inverse blade_pseudo_inverse blade_factorize join meet
-blade_factorize_versor blade_project blade_project_vec blade_reject blade_reject_vec
-product_blade_mask_gp_a product_blade_mask_ip_a product_blade_mask_op_a product_blade_mask_inv_gp
-product_blade_mask_inv_ip product_blade_mask_inv_op reduce blade_mask product_blade_mask_gp
-product_blade_mask_ip product_blade_mask_op to_matrix to_matrix_batch from_matrix from_matrix_batch
-product_matrix_gp product_matrix_ip product_matrix_op product_matrix_gp_masked
-product_matrix_ip_masked product_matrix_op_masked product_matrix_array_gp product_matrix_array_ip
-product_matrix_array_op product_matrix_rev product_matrix_conj solve_mod product_tensor_gp
-product_tensor_ip product_tensor_op""".split()
-
 
 def own_attributes(mod):
     return [k for k in vars(mod) if not (k.startswith("__") and k.endswith("__"))]
@@ -52,15 +29,18 @@ def test_constants_and_docstring(mod):
     assert mod.__doc__ is None
 
 
-def test_attribute_order(mod):
-    attrs = own_attributes(mod)
-    assert attrs[:5] == ["VECTOR_SPACE_DIM", "ALGEBRA_DIM", "SIGNATURE", "PSEUDOSCALAR_ID", "DynMV"]
-    functions = attrs[5:]
-    order = WHOLE_ORDER if mvtest.is_integer_build(mod) else REAL_ORDER
-    assert set(functions) <= set(order), set(functions) - set(order)
-    assert functions == order, set(order) - set(functions)
-    for f in functions:
-        assert getattr(mod, f).__doc__.strip(), f
+def registered(mod):
+    """[(name, signature line, docstring)] of every module function and DynMV
+    method, in registration order."""
+    found = [(name, getattr(mod, name)) for name in own_attributes(mod)[5:]]
+    found += [("DynMV." + k, v) for k, v in vars(mod.DynMV).items() if k == "__init__" or not k.startswith("_")]
+    return [(name, fn.__doc__.partition("\n")[0], fn.__doc__.partition("\n")[2].strip()) for name, fn in found]
+
+
+def test_registrations(mod):
+    # Order, argument names and defaults, the build's types, docstrings: one table for all four builds.
+    assert own_attributes(mod)[:5] == ["VECTOR_SPACE_DIM", "ALGEBRA_DIM", "SIGNATURE", "PSEUDOSCALAR_ID", "DynMV"]
+    assert registered(mod) == registrations.expected(mod)
 
 
 def test_reimport_returns_the_first_module(mod):

@@ -129,19 +129,6 @@ def test_double_build_converts_numbers(real_mod):
     assert a.to_dict() == {1: 2.0, 2: 0.25} and type(a.get(1)) is float
 
 
-def test_methods_have_no_docstring_of_their_own(mod):
-    for name in ("set", "get", "to_dict", "from_dict", "blade_count", "reset", "prune"):
-        doc = getattr(mod.DynMV, name).__doc__ or ""
-        # pybind11 puts only the generated signature there
-        assert doc.strip().startswith(name + "(") and "\n" not in doc.strip()
-
-
-def test_method_signatures_follow_the_scalar_type(mod):
-    t = "int" if mvtest.is_integer_build(mod) else "float"
-    assert mod.DynMV.get.__doc__.rstrip().endswith(f") -> {t}")
-    assert mod.DynMV.to_dict.__doc__.rstrip().endswith(f") -> dict[int, {t}]")
-
-
 def test_uninitialised_instance_is_refused(mod):
     class Sub(mod.DynMV):
         pass

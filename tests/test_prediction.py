@@ -162,24 +162,3 @@ def test_argument_conversion_errors(mod):
         mod.product_blade_mask_gp(None, [0])
 
 
-DOCS = {
-    "product_blade_mask_gp_a": "Predict output blade ids of GP from A-mask and B-mask.",
-    "product_blade_mask_ip_a": "Predict output blade ids of IP from A-mask and B-mask.",
-    "product_blade_mask_op_a": "Predict output blade ids of OP from A-mask and B-mask.",
-    "product_blade_mask_inv_gp": "Predict maximal B-mask blade ids for A*X=C from A-mask and C-mask.",
-    "product_blade_mask_inv_ip": "Predict maximal B-mask blade ids for A|X=C from A-mask and C-mask.",
-    "product_blade_mask_inv_op": "Predict maximal B-mask blade ids for A^X=C from A-mask and C-mask.",
-    "product_blade_mask_gp": "Predict output blade ids of geometric product A*X (or X*A).",
-    "product_blade_mask_ip": "Predict output blade ids of inner product A|X (or X|A).",
-    "product_blade_mask_op": "Predict output blade ids of outer product A^X (or X^A).",
-}
-
-
-@pytest.mark.parametrize("name", DOCS)
-def test_arguments_defaults_and_docstring(mod, name):
-    if "_inv_" in name:
-        args, defaults = ["a_ids", "c_ids", "left_to_right"], {"left_to_right": "True"}
-    else:
-        args = ["a_ids" if name.endswith("_a") else "a", "col_ids", "left_to_right", "complete"]
-        defaults = {"left_to_right": "True", "complete": "False"}
-    assert mvtest.signature(getattr(mod, name)) == (args, defaults, DOCS[name])

@@ -269,30 +269,6 @@ def test_argument_conversion_errors(mod):
         mod.product_matrix_gp(mv(mod), [0], [0], left_inv=None)
 
 
-DOCS = {
-    "product_matrix_gp": "Build geometric product matrix M: M*vec(X)=vec(A*X) (or X*A).",
-    "product_matrix_ip": "Build inner product matrix M: M*vec(X)=vec(A|X) (or X|A).",
-    "product_matrix_op": "Build outer product matrix M: M*vec(X)=vec(A^X) (or X^A).",
-    "product_matrix_gp_masked": "Build geometric product matrix restricting which blades of A participate.",
-    "product_matrix_ip_masked": "Build inner product matrix restricting which blades of A participate.",
-    "product_matrix_op_masked": "Build outer product matrix restricting which blades of A participate.",
-    "product_matrix_array_gp": "Build stacked geometric product matrix from list of MVs.",
-    "product_matrix_array_ip": "Build stacked inner product matrix from list of MVs.",
-    "product_matrix_array_op": "Build stacked outer product matrix from list of MVs.",
-}
-
-
-@pytest.mark.parametrize("name", DOCS)
-def test_arguments_defaults_and_docstring(mod, name):
-    if "_array_" in name:
-        args, defaults = ["mvs", "col_ids", "row_ids", "left_to_right"], {"left_to_right": "True"}
-    else:
-        first = ["a", "a_ids"] if name.endswith("_masked") else ["a"]
-        args = first + ["col_ids", "row_ids", "left_to_right", "left_inv", "right_inv"]
-        defaults = {"left_to_right": "True", "left_inv": "'id'", "right_inv": "'id'"}
-    assert mvtest.signature(getattr(mod, name)) == (args, defaults, DOCS[name])
-
-
 def test_keyword_call_and_defaults(mod):
     a = mv(mod, {1: 1, 3: 2})
     ids = list(range(mod.ALGEBRA_DIM))

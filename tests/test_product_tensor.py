@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import mvtest
-from mvtest import check_new_array, dtype_of, is_integer_build, mv
+from mvtest import check_new_array, is_integer_build, mv
 
 KINDS = ["gp", "ip", "op"]
 INVOLUTIONS = ["id", "rev", "conj"]
@@ -177,25 +177,6 @@ def test_argument_conversion_errors(mod):
     ]:
         with pytest.raises(TypeError):
             call()
-
-
-TENSOR_DOCS = {
-    "gp": "Build the 3D geometric-product tensor O[k,i,j] from blade masks.",
-    "ip": "Build the 3D inner-product tensor O[k,i,j] from blade masks.",
-    "op": "Build the 3D outer-product tensor O[k,i,j] from blade masks.",
-}
-
-
-def test_arguments_defaults_and_docstrings(mod):
-    assert mvtest.signature(mod.product_matrix_rev) == (
-        ["mask_ids"], {}, "Build diagonal reverse product matrix: M[i,i] = +-1 by grade.")
-    assert mvtest.signature(mod.product_matrix_conj) == (
-        ["mask_ids"], {}, "Build diagonal conjugate product matrix: M[i,i] = +-1 by grade and signature.")
-    args = ["a_ids", "b_ids", "c_ids", "left_to_right", "left_inv", "right_inv", "c_inv", "_product"]
-    for kind, doc in TENSOR_DOCS.items():
-        defaults = {"left_to_right": "True", "left_inv": "'id'", "right_inv": "'id'", "c_inv": "'id'",
-                    "_product": f"'{kind}'"}
-        assert mvtest.signature(getattr(mod, f"product_tensor_{kind}")) == (args, defaults, doc)
 
 
 def test_keyword_call_matches_positional(mod):

@@ -181,34 +181,6 @@ def test_ids_outside_the_algebra_are_rejected(mod, fn):
     assert bad.to_dict() == {0: 1, mod.ALGEBRA_DIM: 1}
 
 
-DOCS = {
-    "gp": "Geometric product: a * b",
-    "op": "Outer (wedge) product: a ^ b",
-    "ip": "Inner product: a | b",
-    "gp_rev": "Geometric product with optional reverse on operands.",
-    "gp_conj": "Geometric product with optional conjugate on operands.",
-    "ip_rev": "Inner product with optional reverse on operands.",
-    "ip_conj": "Inner product with optional conjugate on operands.",
-    "op_rev": "Outer product with optional reverse on operands.",
-    "op_conj": "Outer product with optional conjugate on operands.",
-    "sp": "Scalar product (scalar part of geometric product).",
-}
-
-
-def test_signatures_and_docstrings(mod):
-    for name, doc in DOCS.items():
-        if mvtest.is_integer_build(mod) and name in KINDS:
-            doc += " (integer arithmetic)"
-        f = getattr(mod, name)
-        flag = name.partition("_")[2]
-        args = ["a", f"{flag}_a", "b", f"{flag}_b"] if flag else ["a", "b"]
-        assert mvtest.signature(f) == (args, {}, doc)
-        params = f"a: {mod.__name__}.DynMV, b: {mod.__name__}.DynMV"
-        if flag:
-            params = f"a: {mod.__name__}.DynMV, {flag}_a: bool, b: {mod.__name__}.DynMV, {flag}_b: bool"
-        assert f.__doc__.startswith(f"{name}({params}) -> ")
-
-
 def test_keywords_and_type_errors(mod):
     a, b = mv(mod, {E0: 1}), mv(mod, {E1: 1})
     assert mod.gp_conj(b=b, conj_b=True, a=a, conj_a=False).to_dict() == mod.gp(a, b).to_dict()

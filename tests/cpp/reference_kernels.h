@@ -2,20 +2,29 @@
 // The node-map product kernels, involutions and entry-wise operations as they
 // were before the flat container, and the solver steps as they were before
 // they walked raw storage, kept as the reference that the library's results
-// must match bit for bit.
+// must match bit for bit; with the operand generator and the bit-pattern
+// comparison the tests use against it.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "ga/matrix/matrix.h"
 #include "ga/matrix/solve.h"
 #include "ga/precision.h"
+#include "ga/product_rules.h"
 #include "ga/scalar_arith.h"
 
 namespace Reference {
@@ -38,28 +47,12 @@ struct CMultivector : Vek::CValuePrecision<T> {
     }
 };
 
-struct GeometricPair {
-    template <class Blade>
-    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        id = a ^ b;
-        sign = Blade::ReorderSign(a, b) ^ Blade::MetricSign(a, b);
-        return true;
-    }
-};
-
-struct InnerPair {
-    template <class Blade>
-    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return Blade::InnerProductBlade(sign, id, a, b);
-    }
-};
-
-struct OuterPair {
-    template <class Blade>
-    static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return Blade::OuterProductBlade(sign, id, a, b);
-    }
-};
+// The pair rules are the library's (product_rules.h, checked against the
+// definitions in test_blade.cpp); what this file keeps is the way the terms are
+// summed.
+using detail::GeometricPair;
+using detail::InnerPair;
+using detail::OuterPair;
 
 struct ReverseInvolution {
     template <class Blade>
@@ -301,5 +294,116 @@ ESolveStatus TriangularBackSub(const CRowPermutation& perm, CMatrix<T>& A, CMatr
     }
     return ESolveStatus::Ok;
 }
+
+// ---- Operands and comparison ----
+
+template <class MV>
+using RefOf = CMultivector<typename MV::Scalar, typename MV::Blade>;
+
+template <class MV>
+RefOf<MV> ToReference(const MV& m) {
+    RefOf<MV> r;
+    r.precision = m.precision;
+    for (const auto& [id, c] : m.coefficients) r.coefficients.emplace(id, c);
+    return r;
+}
+
+template <class T>
+std::uint64_t BitsOf(T c) {
+    std::uint64_t u = 0;
+    std::memcpy(&u, &c, sizeof c);
+    return u;
+}
+
+// Stored ids with the bit pattern of each coefficient, so that signed zeros
+// and NaN compare exactly.
+template <class Map>
+std::vector<std::pair<std::uint32_t, std::uint64_t>> Bits(const Map& m) {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> out;
+    for (const auto& [id, c] : m) out.emplace_back(id, BitsOf(c));
+    return out;
+}
+
+template <class MV>
+::testing::AssertionResult Same(const MV& got, const RefOf<MV>& want) {
+    if (Bits(got.coefficients) == Bits(want.coefficients) && BitsOf(got.precision) == BitsOf(want.precision))
+        return ::testing::AssertionSuccess();
+    auto out = ::testing::AssertionFailure() << "got:";
+    for (const auto& [id, u] : Bits(got.coefficients)) out << " " << id << ":" << std::hex << u << std::dec;
+    out << "  want:";
+    for (const auto& [id, u] : Bits(want.coefficients)) out << " " << id << ":" << std::hex << u << std::dec;
+    return out;
+}
+
+// Coefficients that stress the bit patterns: signed zeros, NaN of both signs
+// and two payloads, infinities, the largest and smallest magnitudes (normal and
+// subnormal), values at and around the zero tolerance, values that cancel
+// exactly, and in the integer build the ends of the range.
+template <class T>
+std::vector<T> EdgeValues() {
+    if constexpr (std::is_floating_point_v<T>) {
+        using L = std::numeric_limits<T>;
+        const T nan = L::quiet_NaN();
+        const T inf = L::infinity();
+        return {0.0,   -0.0,  nan,    -nan,     std::nan("7"),   inf,      -inf,        1e-12,    -1e-12,
+                1e-6,  -1e-6, 1.5,    -1.5,     2.0,             0.5,      -0.25,       3.0,      1e300,
+                -1e300, L::max(), -L::max(), L::min(), -L::denorm_min(), 1e-12 * (1 + 1e-15), 1e-7, -1e-7,
+                1e-200, 4.9e-324, 1.0 / 3, -2.0 / 3};
+    } else {
+        return {0, 1, -1, 2, -2, 3, LONG_MAX, LONG_MIN, LONG_MAX - 1, LONG_MIN + 1, 1L << 62, -(1L << 62), 1L << 32};
+    }
+}
+
+// Random operands of a build's multivector type MV, coefficients often drawn
+// from EdgeValues. With `beyond`, ids past the algebra (up to 2^32 - 1) and
+// more entries than the algebra has blades: the library must stay well-defined
+// on them and agree with the reference.
+template <class MV>
+struct CGenerator {
+    using T = typename MV::Scalar;
+    using B = typename MV::Blade;
+    std::mt19937_64 g;
+    std::vector<T> edges = EdgeValues<T>();
+
+    explicit CGenerator(std::uint64_t seed) : g(seed) {}
+
+    T Value() {
+        if (g() % 3 == 0) return edges[g() % edges.size()];
+        if constexpr (std::is_floating_point_v<T>)
+            return std::uniform_real_distribution<T>(-4, 4)(g);
+        else
+            return T(std::int64_t(g() % 19) - 9);
+    }
+
+    MV Make(unsigned count, bool beyond) {
+        MV m;
+        for (unsigned n = 0; n < count; ++n) {
+            std::uint32_t id = std::uint32_t(g() % B::AlgebraDim);
+            if (beyond && g() % 3 == 0) id = g() % 2 ? std::uint32_t(B::AlgebraDim + g() % 40) : std::uint32_t(g());
+            m.coefficients[id] = Value();
+        }
+        return m;
+    }
+
+    // Operands of every size, full ones often.
+    MV Operand(bool beyond) {
+        if (beyond && g() % 4 == 0) return Make(B::AlgebraDim + unsigned(g() % (2 * B::AlgebraDim)), true);
+        const unsigned n = g() % 4 == 0 ? B::AlgebraDim : unsigned(g() % (B::AlgebraDim + 1));
+        return Make(n, beyond);
+    }
+
+    // A result argument: fresh, or holding stale entries, with some precision.
+    MV Result(bool beyond) {
+        MV r = g() % 2 ? MV{} : Make(unsigned(g() % 5), beyond);
+        if constexpr (std::is_floating_point_v<T>) {
+            const T precisions[] = {1e-12, 0.0, -0.0, -1.0, 0.5, std::numeric_limits<T>::quiet_NaN(), 1e-12};
+            r.precision = precisions[g() % 7];
+        } else {
+            const T precisions[] = {0, 1, 5, -1};
+            r.precision = precisions[g() % 4];
+        }
+        return r;
+    }
+};
 
 }  // namespace Reference

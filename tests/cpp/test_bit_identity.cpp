@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -29,107 +27,11 @@ using namespace Vek::GA::Builds;
 
 namespace {
 
-template <class MV>
-using RefOf = Reference::CMultivector<typename MV::Scalar, typename MV::Blade>;
-
-template <class MV>
-RefOf<MV> ToReference(const MV& m) {
-    RefOf<MV> r;
-    r.precision = m.precision;
-    for (const auto& [id, c] : m.coefficients) r.coefficients.emplace(id, c);
-    return r;
-}
-
-template <class T>
-std::uint64_t BitsOf(T c) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, &c, sizeof c);
-    return u;
-}
-
-// Stored ids with the bit pattern of each coefficient.
-template <class Map>
-std::vector<std::pair<std::uint32_t, std::uint64_t>> Bits(const Map& m) {
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> out;
-    for (const auto& [id, c] : m) out.emplace_back(id, BitsOf(c));
-    return out;
-}
-
-template <class MV>
-::testing::AssertionResult Same(const MV& got, const RefOf<MV>& want) {
-    if (Bits(got.coefficients) == Bits(want.coefficients) && BitsOf(got.precision) == BitsOf(want.precision))
-        return ::testing::AssertionSuccess();
-    auto out = ::testing::AssertionFailure() << "got:";
-    for (const auto& [id, u] : Bits(got.coefficients)) out << " " << id << ":" << std::hex << u << std::dec;
-    out << "  want:";
-    for (const auto& [id, u] : Bits(want.coefficients)) out << " " << id << ":" << std::hex << u << std::dec;
-    return out;
-}
-
-// Coefficients that stress the bit patterns: signed zeros, NaN of both signs
-// and two payloads, infinities, values at and around the zero tolerance, values
-// that cancel exactly, and in the integer build the ends of the range.
-template <class T>
-std::vector<T> EdgeValues() {
-    if constexpr (std::is_floating_point_v<T>) {
-        const T nan = std::numeric_limits<T>::quiet_NaN();
-        const T inf = std::numeric_limits<T>::infinity();
-        return {0.0,   -0.0,  nan,    -nan,     std::nan("7"), inf,     -inf, 1e-12, -1e-12, 1e-6,
-                -1e-6, 1.5,   -1.5,   2.0,      0.5,           -0.25,   3.0,  1e300, -1e300, 1e-12 * (1 + 1e-15),
-                1e-7,  -1e-7, 1e-200, 4.9e-324, 1.0 / 3,       -2.0 / 3};
-    } else {
-        return {0, 1, -1, 2, -2, 3, LONG_MAX, LONG_MIN, LONG_MAX - 1, LONG_MIN + 1, 1L << 62, -(1L << 62), 1L << 32};
-    }
-}
-
-template <class MV>
-struct CGenerator {
-    using T = typename MV::Scalar;
-    using B = typename MV::Blade;
-    std::mt19937_64 g;
-    std::vector<T> edges = EdgeValues<T>();
-
-    explicit CGenerator(std::uint64_t seed) : g(seed) {}
-
-    T Value() {
-        if (g() % 3 == 0) return edges[g() % edges.size()];
-        if constexpr (std::is_floating_point_v<T>)
-            return std::uniform_real_distribution<T>(-4, 4)(g);
-        else
-            return T(std::int64_t(g() % 19) - 9);
-    }
-
-    // count entries at random valid ids; with beyond, some ids past the algebra
-    // (up to 2^32 - 1) as well.
-    MV Make(unsigned count, bool beyond) {
-        MV m;
-        for (unsigned n = 0; n < count; ++n) {
-            std::uint32_t id = std::uint32_t(g() % B::AlgebraDim);
-            if (beyond && g() % 3 == 0) id = g() % 2 ? std::uint32_t(B::AlgebraDim + g() % 40) : std::uint32_t(g());
-            m.coefficients[id] = Value();
-        }
-        return m;
-    }
-
-    // Operands of every size, full ones often.
-    MV Operand(bool beyond) {
-        const unsigned n = g() % 4 == 0 ? B::AlgebraDim : unsigned(g() % (B::AlgebraDim + 1));
-        return Make(n, beyond);
-    }
-
-    // A result argument: fresh, or holding stale entries, with some precision.
-    MV Result(bool beyond) {
-        MV r = g() % 2 ? MV{} : Make(unsigned(g() % 5), beyond);
-        if constexpr (std::is_floating_point_v<T>) {
-            const T precisions[] = {1e-12, 0.0, -0.0, -1.0, 0.5, std::numeric_limits<T>::quiet_NaN(), 1e-12};
-            r.precision = precisions[g() % 7];
-        } else {
-            const T precisions[] = {0, 1, 5, -1};
-            r.precision = precisions[g() % 4];
-        }
-        return r;
-    }
-};
+using Reference::BitsOf;
+using Reference::CGenerator;
+using Reference::EdgeValues;
+using Reference::Same;
+using Reference::ToReference;
 
 enum class Kind { GP, IP, OP };
 enum class Inv { Rev, Conj };
@@ -246,34 +148,43 @@ TEST(BitIdentity, InvolutionsAndEntryWiseOperationsOfEveryBuild) {
 }
 
 // Hand-made cases: exact cancellation to +0.0, a sum that reaches NaN through
-// infinities, terms right at the tolerance, and a stale result entry of the
-// same blade, each through the lane loop (full operands) and the scalar loop.
-TEST(BitIdentity, EdgeSums) {
+// infinities, terms right at the tolerance, tiny terms with NaN and signed
+// zeros, and a stale result entry of the same blade, each through the lane
+// loop (full operands) and the scalar loop, for both involutions.
+template <class MV>
+void ExpectEdgeSumsMatch() {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::map<std::uint32_t, double>> operands = {
         {{1, 1.0}, {2, 1.0}},
         {{0, 1.0}, {3, 1.0}, {5, inf}, {6, -inf}},
         {{1, 1e-6}, {2, 1e-6}, {4, -1e-6}, {8, 1.000000000000001e-6}},
         {{0, -0.0}, {15, -0.0}, {7, std::nan("")}},
+        {{0, -0.0}, {1, 1e-7}, {2, std::nan("")}, {3, 1e-7}, {8, -1e-7}},
     };
     for (const auto& ca : operands)
         for (const auto& cb : operands)
             for (bool full : {false, true}) {
-                E4M0Real a, b, r;
+                MV a, b, r;
                 for (std::uint32_t k = 0; full && k < 16; ++k) a.coefficients[k] = 1.0;
                 for (const auto& [id, c] : ca) a.coefficients[id] = c;
                 for (const auto& [id, c] : cb) b.coefficients[id] = c;
                 for (std::uint32_t k = 0; full && k < 16; ++k) b.coefficients.insert({k, -1.0});
                 r.coefficients[3] = 5.0;
                 for (Kind kind : {Kind::GP, Kind::IP, Kind::OP})
-                    for (int flags = 0; flags < 4; ++flags) {
-                        E4M0Real got = r;
-                        auto want = ToReference(r);
-                        Library(kind, Inv::Rev, got, a, flags & 1, b, flags & 2);
-                        ReferenceKernel(kind, Inv::Rev, want, ToReference(a), flags & 1, ToReference(b), flags & 2);
-                        ASSERT_TRUE(Same(got, want));
-                    }
+                    for (Inv inv : {Inv::Rev, Inv::Conj})
+                        for (int flags = 0; flags < 4; ++flags) {
+                            MV got = r;
+                            auto want = ToReference(r);
+                            Library(kind, inv, got, a, flags & 1, b, flags & 2);
+                            ReferenceKernel(kind, inv, want, ToReference(a), flags & 1, ToReference(b), flags & 2);
+                            ASSERT_TRUE(Same(got, want)) << int(kind) << int(inv) << flags;
+                        }
             }
+}
+
+TEST(BitIdentity, EdgeSums) {
+    ExpectEdgeSumsMatch<E4M0Real>();
+    ExpectEdgeSumsMatch<E4M8Real>();
 }
 
 // Elimination and back substitution on square and tall systems whose entries

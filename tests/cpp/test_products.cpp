@@ -1,16 +1,14 @@
 // Product kernels and involutions on inputs Python cannot build: a result that
-// already holds entries, and precisions other than the default.
+// already holds entries, and precisions other than the default. Their bits
+// against the reference kernels are checked in test_bit_identity.cpp.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <map>
-#include <random>
 
-#include "ga/blade.h"
 #include "ga/builds.h"
 #include "ga/involutions.h"
 #include "ga/multivector.h"
@@ -28,118 +26,7 @@ MV Make(std::map<std::uint32_t, typename MV::Scalar> coeffs) {
     return m;
 }
 
-// The kernel written the plain way: map lookups only, loops as documented.
-enum class Kind { GP, IP, OP };
-
-template <class MV>
-bool PairRule(Kind kind, int& s, std::uint32_t& k, std::uint32_t i, std::uint32_t j) {
-    using B = typename MV::Blade;
-    if (kind == Kind::IP) return B::InnerProductBlade(s, k, i, j);
-    if (kind == Kind::OP) return B::OuterProductBlade(s, k, i, j);
-    k = i ^ j;
-    s = B::ReorderSign(i, j) ^ B::MetricSign(i, j);
-    return true;
-}
-
-template <class MV>
-void PlainKernel(Kind kind, bool conj, MV& r, const MV& a, bool fa, const MV& b, bool fb) {
-    using B = typename MV::Blade;
-    using T = typename MV::Scalar;
-    auto inv = [&](std::uint32_t id) { return conj ? B::ConjugateSign(id) : B::ReverseSign(id); };
-    auto add = [&](std::uint32_t k, T t) {
-        if (r.IsZero(t)) return;
-        auto it = r.coefficients.find(k);
-        if (it != r.coefficients.end())
-            it->second = Arith::Add(t, it->second);
-        else
-            r.coefficients.emplace(k, t);
-    };
-    for (auto& e : r.coefficients) e.second = T(0);
-    if (a.coefficients.empty() || b.coefficients.empty()) return;
-    int s = 0;
-    std::uint32_t k = 0;
-    if (!fb) {
-        for (auto [i, x] : a.coefficients) {
-            if (fa && inv(i)) x = Arith::Neg(x);
-            for (auto [j, y] : b.coefficients)
-                if (PairRule<MV>(kind, s, k, i, j)) add(k, Arith::Mul(y, s ? Arith::Neg(x) : x));
-        }
-    } else if (!fa) {
-        for (auto [j, y] : b.coefficients) {
-            if (inv(j)) y = Arith::Neg(y);
-            for (auto [i, x] : a.coefficients)
-                if (PairRule<MV>(kind, s, k, i, j)) add(k, Arith::Mul(y, s ? Arith::Neg(x) : x));
-        }
-    } else {
-        for (auto [j, y] : b.coefficients)
-            for (auto [i, x] : a.coefficients)
-                if (PairRule<MV>(kind, s, k, j, i)) add(k, Arith::Mul(x, s ? Arith::Neg(y) : y));
-        for (auto& [id, c] : r.coefficients)
-            if (inv(id)) c = Arith::Neg(c);
-    }
-}
-
-template <class MV>
-void LibraryKernel(Kind kind, bool conj, MV& r, const MV& a, bool fa, const MV& b, bool fb) {
-    switch (kind) {
-        case Kind::GP: return conj ? GeometricProductConj(r, a, fa, b, fb) : GeometricProductRev(r, a, fa, b, fb);
-        case Kind::IP: return conj ? InnerProductConj(r, a, fa, b, fb) : InnerProductRev(r, a, fa, b, fb);
-        case Kind::OP: return conj ? OuterProductConj(r, a, fa, b, fb) : OuterProductRev(r, a, fa, b, fb);
-    }
-}
-
-// Bit patterns, so that signed zeros and NaN compare exactly.
-template <class MV>
-std::map<std::uint32_t, std::uint64_t> Bits(const MV& m) {
-    std::map<std::uint32_t, std::uint64_t> out;
-    for (const auto& [id, c] : m.coefficients) {
-        std::uint64_t u = 0;
-        std::memcpy(&u, &c, sizeof u);
-        out[id] = u;
-    }
-    return out;
-}
-
-template <class MV>
-void ExpectSameAsPlainKernel(const MV& a, const MV& b, const MV& start) {
-    for (Kind kind : {Kind::GP, Kind::IP, Kind::OP})
-        for (bool conj : {false, true})
-            for (bool fa : {false, true})
-                for (bool fb : {false, true}) {
-                    MV want = start, got = start;
-                    PlainKernel(kind, conj, want, a, fa, b, fb);
-                    LibraryKernel(kind, conj, got, a, fa, b, fb);
-                    ASSERT_EQ(Bits(got), Bits(want)) << int(kind) << conj << fa << fb;
-                }
-}
-
-template <class MV>
-MV Random(std::mt19937& g, std::uint32_t idLimit, unsigned count) {
-    MV m;
-    std::uniform_int_distribution<std::uint32_t> id(0, idLimit - 1);
-    std::uniform_real_distribution<double> value(-3, 3);
-    for (unsigned n = 0; n < count; ++n) m.coefficients[id(g)] = typename MV::Scalar(value(g) * 1000);
-    return m;
-}
 }  // namespace
-
-// The kernels cache result entries and copy the inner operand; the sums must
-// come out bit for bit as the plain loops give them.
-TEST(ProductKernels, BitIdenticalToThePlainLoops) {
-    std::mt19937 g(42);
-    for (int round = 0; round < 50; ++round) {
-        const unsigned na = round % 17, nb = (round * 7) % 20;
-        ExpectSameAsPlainKernel(Random<E4M8Real>(g, 16, na), Random<E4M8Real>(g, 16, nb),
-                                Random<E4M8Real>(g, 16, round % 4));
-        ExpectSameAsPlainKernel(Random<E3M0Whole>(g, 8, na), Random<E3M0Whole>(g, 8, nb), E3M0Whole{});
-    }
-    // Tiny terms, cancellation, NaN and signed zeros.
-    const E4M8Real odd = Make<E4M8Real>({{0, -0.0}, {1, 1e-7}, {2, std::nan("")}, {3, 1e-7}, {8, -1e-7}});
-    ExpectSameAsPlainKernel(odd, odd, Make<E4M8Real>({{5, 1.0}}));
-    // Ids beyond the algebra and more entries than it has blades: the rules give
-    // some sign for them, but the kernel must stay well-defined.
-    ExpectSameAsPlainKernel(Random<E4M8Real>(g, 64, 40), Random<E4M8Real>(g, 64, 30), Random<E4M8Real>(g, 64, 5));
-}
 
 TEST(ProductKernels, ExistingResultEntriesAreZeroedAndKept) {
     const E4M0Real e0 = Make<E4M0Real>({{1, 1.0}});

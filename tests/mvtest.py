@@ -46,15 +46,15 @@ def builds(applies):
     return [pytest.param(load(name), id=name) for name in MODULE_NAMES if applies(load(name))]
 
 
-def per_build(rows):
-    """pytest parameters (module, *rest) for each row (applies, *rest) and
-    each build its selector applies to, so that no case runs where it has no
-    meaning."""
+def per_build(rows, at=0):
+    """pytest parameters (module, *row without its selector) for each row and
+    each build that the row's selector (item `at`) applies to, so that no case
+    runs where it has no meaning."""
     return [
-        pytest.param(load(name), *rest, id=f"{name}-{i}")
-        for i, (applies, *rest) in enumerate(rows)
+        pytest.param(load(name), *row[:at], *row[at + 1 :], id=f"{name}-{i}")
+        for i, row in enumerate(rows)
         for name in MODULE_NAMES
-        if applies(load(name))
+        if row[at](load(name))
     ]
 
 

@@ -28,56 +28,56 @@ def call(mod, fn, *dicts):
     return getattr(mod, fn)(*(mv(mod, d) for d in dicts)).to_dict()
 
 
-# (build selector, function, operands, expected to_dict)
+# (function, build selector, operands, expected to_dict)
 CASES = [
-    (real, "blade_inverse", [{E1: 2.0}], {E1: 0.5}),
-    (every, "blade_inverse", [{6: 1}], {6: -1}),
-    (real, "blade_inverse", [{E1: 1.0, E2: 1.0}], {E1: 0.5, E2: 0.5}),
-    (mask8, "blade_pseudo_inverse", [{E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
-    (mask8, "blade_inverse", [{E3: 2.0}], {E3: -0.5}),
-    (every, "blade_project", [{E1: 2, E2: 3}, {E1: 1}], {E1: 2}),
-    (every, "blade_reject", [{E1: 2, E2: 3}, {E1: 1}], {E2: 3}),
-    (every, "blade_project", [{E1: 1}, {6: 1}], {E1: 1}),
-    (every, "blade_project", [{0: 3, 6: 1}, {}], {}),  # zero N: A is not examined
-    (real, "blade_project", [{0: 3.0}, {E1: 1e-13, 6: -1e-13}], {}),
-    (every, "blade_project", [{}, {E1: 1}], {}),
-    (real, "blade_project", [{E1: 1.0}, {E1: 1.0, 6: 1e-13}], {E1: 1.0}),
-    (real, "blade_project", [{0: 1e-13, E1: 1.0}, {E1: 1.0}], {E1: 1.0}),
-    (every, "blade_reject", [{0: 2}, {}], {0: 2}),
+    ("blade_inverse", real, [{E1: 2.0}], {E1: 0.5}),
+    ("blade_inverse", every, [{6: 1}], {6: -1}),
+    ("blade_inverse", real, [{E1: 1.0, E2: 1.0}], {E1: 0.5, E2: 0.5}),
+    ("blade_pseudo_inverse", mask8, [{E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
+    ("blade_inverse", mask8, [{E3: 2.0}], {E3: -0.5}),
+    ("blade_project", every, [{E1: 2, E2: 3}, {E1: 1}], {E1: 2}),
+    ("blade_reject", every, [{E1: 2, E2: 3}, {E1: 1}], {E2: 3}),
+    ("blade_project", every, [{E1: 1}, {6: 1}], {E1: 1}),
+    ("blade_project", every, [{0: 3, 6: 1}, {}], {}),  # zero N: A is not examined
+    ("blade_project", real, [{0: 3.0}, {E1: 1e-13, 6: -1e-13}], {}),
+    ("blade_project", every, [{}, {E1: 1}], {}),
+    ("blade_project", real, [{E1: 1.0}, {E1: 1.0, 6: 1e-13}], {E1: 1.0}),
+    ("blade_project", real, [{0: 1e-13, E1: 1.0}, {E1: 1.0}], {E1: 1.0}),
+    ("blade_reject", every, [{0: 2}, {}], {0: 2}),
     # a null blade is projected with its pseudo-inverse
-    (mask8, "blade_project", [{E0: 1.0}, {E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
+    ("blade_project", mask8, [{E0: 1.0}, {E0: 1.0, E3: 1.0}], {E0: 0.5, E3: -0.5}),
     # integer build: the scalar divides with truncation
-    (mvtest.is_integer_build, "blade_inverse", [{E1: 2}], {}),
-    (mvtest.is_integer_build, "blade_inverse", [{E1: 1, E2: 1}], {}),
-    (mvtest.is_integer_build, "blade_inverse", [{E1: -1}], {E1: -1}),
-    (mvtest.is_integer_build, "blade_project", [{E1: 3, E2: 1}, {E1: 1}], {E1: 3}),
-    (mvtest.is_integer_build, "blade_project", [{E1: 3, E2: 1}, {E1: 2}], {}),  # N^-1 = 2 e1 / 4 = 0
+    ("blade_inverse", mvtest.is_integer_build, [{E1: 2}], {}),
+    ("blade_inverse", mvtest.is_integer_build, [{E1: 1, E2: 1}], {}),
+    ("blade_inverse", mvtest.is_integer_build, [{E1: -1}], {E1: -1}),
+    ("blade_project", mvtest.is_integer_build, [{E1: 3, E2: 1}, {E1: 1}], {E1: 3}),
+    ("blade_project", mvtest.is_integer_build, [{E1: 3, E2: 1}, {E1: 2}], {}),  # N^-1 = 2 e1 / 4 = 0
 ]
 
 
-@pytest.mark.parametrize("mod,fn,args,want", per_build(CASES))
+@pytest.mark.parametrize("mod,fn,args,want", per_build(CASES, at=1))
 def test_listed_cases(mod, fn, args, want):
     assert call(mod, fn, *args) == want
 
 
-# (build selector, function, operands, error chain)
+# (function, build selector, operands, error chain)
 FAILURES = [
-    (every, "blade_inverse", [{0: 5}], [INV, INV_W]),
-    (every, "blade_inverse", [{}], [INV, INV_W]),
-    (real, "blade_inverse", [{E1: 1e-7}], [INV, INV_W]),  # its term 1e-14 is dropped
-    (mask8, "blade_inverse", [{E0: 1.0, E3: 1.0}], [INV, INV_W]),
-    (every, "blade_pseudo_inverse", [{0: 2}], [PINV, PINV_W]),
-    (every, "blade_project", [{E1: 1}, {E1: 1, 6: 1}], [GRADE_N, PROJ]),
-    (every, "blade_project", [{0: 3}, {E1: 1}], [GRADE_A, PROJ]),
-    (every, "blade_project", [{6: 1}, {E1: 1}], [GRADE_A, PROJ]),
-    (every, "blade_project", [{E1: 1}, {0: 2}], [GRADE_A, PROJ]),
-    (every, "blade_project", [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ]),
-    (every, "blade_reject", [{0: 3}, {E1: 1}], [GRADE_A, PROJ, REJ]),
-    (every, "blade_reject", [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ, REJ]),
+    ("blade_inverse", every, [{0: 5}], [INV, INV_W]),
+    ("blade_inverse", every, [{}], [INV, INV_W]),
+    ("blade_inverse", real, [{E1: 1e-7}], [INV, INV_W]),  # its term 1e-14 is dropped
+    ("blade_inverse", mask8, [{E0: 1.0, E3: 1.0}], [INV, INV_W]),
+    ("blade_pseudo_inverse", every, [{0: 2}], [PINV, PINV_W]),
+    ("blade_project", every, [{E1: 1}, {E1: 1, 6: 1}], [GRADE_N, PROJ]),
+    ("blade_project", every, [{0: 3}, {E1: 1}], [GRADE_A, PROJ]),
+    ("blade_project", every, [{6: 1}, {E1: 1}], [GRADE_A, PROJ]),
+    ("blade_project", every, [{E1: 1}, {0: 2}], [GRADE_A, PROJ]),
+    ("blade_project", every, [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ]),
+    ("blade_reject", every, [{0: 3}, {E1: 1}], [GRADE_A, PROJ, REJ]),
+    ("blade_reject", every, [{}, {0: 2}], [PINV, PINV_W, PROJ_U, PROJ, REJ]),
 ]
 
 
-@pytest.mark.parametrize("mod,fn,args,sites", per_build(FAILURES))
+@pytest.mark.parametrize("mod,fn,args,sites", per_build(FAILURES, at=1))
 def test_failures(mod, fn, args, sites):
     with pytest.raises(RuntimeError) as e:
         call(mod, fn, *args)

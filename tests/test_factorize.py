@@ -25,6 +25,7 @@ MEET = ("Meet", 682, "Error computing blade meet")
 PASSES = ("FactorizeVersor", 795, "Not a versor: factorization needs more passes than there are basis vectors")
 VERSOR = ("FactorizeVersor", 806, "Error factorizing versor")
 DIVIDE = ("operator/", 1255, "Error evaluating division of multivector by scalar")
+DIVIDED = [("integer division by zero",), DIVIDE]
 
 
 whole = mvtest.is_integer_build
@@ -108,27 +109,27 @@ def test_versor_examples(mod, a, want):
     assert (scale.to_dict(), dicts(factors)) == want
 
 
-# (build selector, function, operands, error chain)
+# (function, build selector, operands, error chain)
 FAILURES = [
-    (every, "blade_factorize", [{}], [SCALAR, FACT]),
-    (every, "blade_factorize", [{0: 2}], [SCALAR, FACT]),
-    (real, "blade_factorize", [{E0: 1e-13}], [SCALAR, FACT]),
-    (every, "blade_factorize", [{E0: 1, 3: 1}], [GRADE, FACT]),
-    (every, "blade_factorize", [{0: 1, E0: 1}], [GRADE, FACT]),
-    (dim4, "blade_factorize", [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT]),  # not a blade: every column pivots
+    ("blade_factorize", every, [{}], [SCALAR, FACT]),
+    ("blade_factorize", every, [{0: 2}], [SCALAR, FACT]),
+    ("blade_factorize", real, [{E0: 1e-13}], [SCALAR, FACT]),
+    ("blade_factorize", every, [{E0: 1, 3: 1}], [GRADE, FACT]),
+    ("blade_factorize", every, [{0: 1, E0: 1}], [GRADE, FACT]),
+    ("blade_factorize", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT]),  # not a blade: every column pivots
     # each term of the contraction by the peeled vector is dropped: nothing remains
-    (real, "blade_factorize", [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT]),
-    (whole, "blade_factorize", [{E0: 2**32}], [ZERO_REST, FACT]),  # the square wraps to 0
-    (every, "join", [{}, {}], [JOIN_ZERO_ONE, JOIN]),
-    (every, "join", [{0: 0}, {E0: 0}], [JOIN_ZERO_ONE, JOIN]),
-    (every, "join", [{7: 1}, {E0: 1, 3: 1}], [GRADE, FACT, JOIN]),
-    (whole, "join", [{3: 2**32}, {E2: 1}], [JOIN_ZERO, JOIN]),
-    (every, "meet", [{}, {}], [JOIN_ZERO_ONE, JOIN, MEET]),
-    (whole, "meet", [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
-    (dim4, "blade_factorize_versor", [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
-    (real, "blade_factorize_versor", [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT, VERSOR]),
-    (every, "blade_factorize_versor", [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
-    (whole, "blade_factorize_versor", [{E0: 3, E1: 3}], [("integer division by zero",), DIVIDE, VERSOR]),
+    ("blade_factorize", real, [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT]),
+    ("blade_factorize", whole, [{E0: 2**32}], [ZERO_REST, FACT]),  # the square wraps to 0
+    ("join", every, [{}, {}], [JOIN_ZERO_ONE, JOIN]),
+    ("join", every, [{0: 0}, {E0: 0}], [JOIN_ZERO_ONE, JOIN]),
+    ("join", every, [{7: 1}, {E0: 1, 3: 1}], [GRADE, FACT, JOIN]),
+    ("join", whole, [{3: 2**32}, {E2: 1}], [JOIN_ZERO, JOIN]),
+    ("meet", every, [{}, {}], [JOIN_ZERO_ONE, JOIN, MEET]),
+    ("meet", whole, [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
+    ("blade_factorize_versor", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
+    ("blade_factorize_versor", real, [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT, VERSOR]),
+    ("blade_factorize_versor", every, [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
+    ("blade_factorize_versor", whole, [{E0: 3, E1: 3}], [("integer division by zero",), DIVIDE, VERSOR]),
 ]
 
 
@@ -136,7 +137,7 @@ def text(site):
     return site[0] if len(site) == 1 else f"{site[0]}, line {site[1]}: {site[2]}"
 
 
-@pytest.mark.parametrize("mod,fn,args,sites", per_build(FAILURES))
+@pytest.mark.parametrize("mod,fn,args,sites", per_build(FAILURES, at=1))
 def test_failures(mod, fn, args, sites):
     with pytest.raises(RuntimeError) as e:
         getattr(mod, fn)(*(mv(mod, d) for d in args))
@@ -187,8 +188,8 @@ FACTORIZE_ERRORS = [[SCALAR, FACT], [GRADE, FACT], [NO_FACTOR, FACT], [ZERO_REST
 JOIN_ERRORS = [[JOIN_ZERO_ONE, JOIN], [JOIN_ZERO, JOIN]] + [c + [JOIN] for c in FACTORIZE_ERRORS]
 ODD_ERRORS = {
     "blade_factorize": FACTORIZE_ERRORS,
-    "blade_factorize_versor": [[PASSES, VERSOR], [("integer division by zero",), DIVIDE, FACT, VERSOR]]
-    + [c + [VERSOR] for c in FACTORIZE_ERRORS],
+    "blade_factorize_versor": [[PASSES, VERSOR], DIVIDED + [VERSOR]]
+    + [c + [VERSOR] for c in FACTORIZE_ERRORS + [DIVIDED + [FACT]]],
     "join": JOIN_ERRORS,
     "meet": [[MEET_ZERO, MEET]] + [c + [MEET] for c in JOIN_ERRORS],
 }

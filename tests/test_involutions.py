@@ -24,31 +24,31 @@ def pseudoscalar_inverse(mod):
     return {I: ii}
 
 
-# (build selector, function, a, expected)
+# (function, build selector, a, expected)
 CASES = [
-    (dim4, "rev", {3: 1}, {3: -1}),
-    (dim4, "rev", {7: 2}, {7: -2}),
-    (dim4, "rev", {15: 3}, {15: 3}),
-    (dim3, "rev", {7: 3}, {7: -3}),
-    (every, "rev", {0: 1, E0: 2, 3: 0}, {0: 1, E0: 2}),  # pruned after the sign pass
-    (mask8, "conj", {E3: 1}, {E3: -1}),
-    (mask8, "conj", {E0: 1}, {E0: 1}),
-    (mask8, "conj", {9: 1}, {9: 1}),
-    (mask8, "conj", {3: 1}, {3: -1}),
-    (mask8, "conj", {15: 1}, {15: -1}),
-    (dim3, "dual", {3: 1}, {E2: 1}),
-    (dim3, "ldual", {3: 1}, {E2: -1}),
-    (dim3, "dual", {0: 1}, {7: -1}),
-    (dim3, "dual", {7: -1}, {0: -1}),
-    (mask8, "dual", {0: 1}, {15: -1}),
-    (mask8, "ldual", {E3: 1}, {7: -1}),
-    (every, "complement", {0: 1}, "I"),
-    (every, "complement", {0: 1, 3: 0, 5: 2}, "complement"),
-    (every, "dual", {}, {}),
+    ("rev", dim4, {3: 1}, {3: -1}),
+    ("rev", dim4, {7: 2}, {7: -2}),
+    ("rev", dim4, {15: 3}, {15: 3}),
+    ("rev", dim3, {7: 3}, {7: -3}),
+    ("rev", every, {0: 1, E0: 2, 3: 0}, {0: 1, E0: 2}),  # pruned after the sign pass
+    ("conj", mask8, {E3: 1}, {E3: -1}),
+    ("conj", mask8, {E0: 1}, {E0: 1}),
+    ("conj", mask8, {9: 1}, {9: 1}),
+    ("conj", mask8, {3: 1}, {3: -1}),
+    ("conj", mask8, {15: 1}, {15: -1}),
+    ("dual", dim3, {3: 1}, {E2: 1}),
+    ("ldual", dim3, {3: 1}, {E2: -1}),
+    ("dual", dim3, {0: 1}, {7: -1}),
+    ("dual", dim3, {7: -1}, {0: -1}),
+    ("dual", mask8, {0: 1}, {15: -1}),
+    ("ldual", mask8, {E3: 1}, {7: -1}),
+    ("complement", every, {0: 1}, "I"),
+    ("complement", every, {0: 1, 3: 0, 5: 2}, "complement"),
+    ("dual", every, {}, {}),
 ]
 
 
-@pytest.mark.parametrize("mod,fn,A,want", per_build(CASES))
+@pytest.mark.parametrize("mod,fn,A,want", per_build(CASES, at=1))
 def test_listed_cases(mod, fn, A, want):
     I = mod.PSEUDOSCALAR_ID
     if want == "I":

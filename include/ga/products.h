@@ -8,6 +8,7 @@
 // before it is added. Nothing is pruned here. Integer coefficients wrap in
 // two's complement; overflow is not detected.
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -260,6 +261,7 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
 template <class Pair, EInvolution Inv, class T, class B>
 void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool fa,
              const CDynamicMultivector<T, B>& b, bool fb) {
+    assert(IsDistinct(result, a, b));
     CTermSink<T, B> sink(result);
     if (a.coefficients.empty() || b.coefficients.empty()) {
         sink.WriteTo(result);

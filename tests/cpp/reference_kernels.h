@@ -50,14 +50,14 @@ struct GeometricPair {
 struct InnerPair {
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return Blade::InnerProductBlade(sign, id, a, b);
+        return Vek::GA::detail::InnerPair::Apply<Blade>(sign, id, a, b);
     }
 };
 
 struct OuterPair {
     template <class Blade>
     static bool Apply(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return Blade::OuterProductBlade(sign, id, a, b);
+        return Vek::GA::detail::OuterPair::Apply<Blade>(sign, id, a, b);
     }
 };
 

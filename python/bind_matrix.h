@@ -89,9 +89,7 @@ IdList PyBladeMask(const MV& a, bool only_nonzero) {
 
 // Only "rev" and "conj" select an involution; every other name means none.
 inline ga::EInvolution InvolutionFromName(const std::string& name) {
-    if (name == "rev") return ga::EInvolution::Reverse;
-    if (name == "conj") return ga::EInvolution::Conjugate;
-    return ga::EInvolution::Identity;
+    return ga::ParseInvolution(name, ga::EUnknownInvolution::MeansIdentity);
 }
 
 template <class MV>
@@ -192,7 +190,7 @@ py::array_t<typename MV::Scalar> PyInvolutionMatrix(const IdList& mask_ids) {
     return MatrixToNumpy(M);
 }
 
-// The names are parsed strictly by the library, not by InvolutionFromName.
+// The library parses the names strictly, unlike InvolutionFromName.
 template <class MV>
 py::array_t<typename MV::Scalar> PyProductTensor(const IdList& a_ids, const IdList& b_ids, const IdList& c_ids,
                                                  bool left_to_right, const std::string& left_inv,

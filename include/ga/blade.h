@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "ga/bits.h"
-#include "ga/product_rules.h"
 
 namespace Vek::GA {
 
@@ -59,16 +58,6 @@ public:
     // Sign of I e_id; the left dual blade is id XOR PseudoscalarId.
     static constexpr int LeftDualSign(std::uint32_t id) {
         return IsValid(id) ? int((kLeftDualBits >> id) & 1u) : CountedLeftDualSign(id);
-    }
-
-    // The inner (no scalar terms) and outer product of two basis blades, by
-    // the pair rules of product_rules.h.
-    static constexpr bool InnerProductBlade(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return detail::InnerPair::Apply<CBlade>(sign, id, a, b);
-    }
-
-    static constexpr bool OuterProductBlade(int& sign, std::uint32_t& id, std::uint32_t a, std::uint32_t b) {
-        return detail::OuterPair::Apply<CBlade>(sign, id, a, b);
     }
 
     // Bit j set when an odd number of the bits of a above j are set.

@@ -13,17 +13,27 @@
 
 namespace Vek::GA {
 
-// reverse(A) / <A reverse(A)>. Only an exact zero scalar fails: a NaN scalar
-// passes, and a tiny one gives huge coefficients.
+namespace detail {
+// inv(A) / <A inv(A)> for an involution inv, with product the inner product
+// that applies it to the right operand. Only an exact zero scalar fails (at
+// zero): a NaN scalar passes, and a tiny one gives huge coefficients.
+template <class T, class B, class Product, class Involution>
+CDynamicMultivector<T, B> InvolutedOverScalar(const CDynamicMultivector<T, B>& a, Product product,
+                                              Involution involution, const ErrorSite& zero) {
+    CDynamicMultivector<T, B> aa;
+    aa.precision = a.precision;
+    product(aa, a, false, a, true);
+    const T s = aa.ValueOr0(0);
+    if (s == T(0)) Fail(zero);
+    return involution(a) / s;
+}
+}  // namespace detail
+
+// reverse(A) / <A reverse(A)>.
 template <class T, class B>
 CDynamicMultivector<T, B> InverseBlade(const CDynamicMultivector<T, B>& a) {
     return Wrapped(ErrorSites::InverseBlade, [&] {
-        CDynamicMultivector<T, B> aa;
-        aa.precision = a.precision;
-        InnerProductRev(aa, a, false, a, true);
-        const T s = aa.ValueOr0(0);
-        if (s == T(0)) Fail(ErrorSites::InverseBladeZero);
-        return GetReverse(a) / s;
+        return detail::InvolutedOverScalar(a, InnerProductRev<T, B>, GetReverse<T, B>, ErrorSites::InverseBladeZero);
     });
 }
 
@@ -32,12 +42,8 @@ CDynamicMultivector<T, B> InverseBlade(const CDynamicMultivector<T, B>& a) {
 template <class T, class B>
 CDynamicMultivector<T, B> PseudoInverseBlade(const CDynamicMultivector<T, B>& a) {
     return Wrapped(ErrorSites::PseudoInverseBlade, [&] {
-        CDynamicMultivector<T, B> aa;
-        aa.precision = a.precision;
-        InnerProductConj(aa, a, false, a, true);
-        const T s = aa.ValueOr0(0);
-        if (s == T(0)) Fail(ErrorSites::PseudoInverseBladeZero);
-        return GetConjugate(a) / s;
+        return detail::InvolutedOverScalar(a, InnerProductConj<T, B>, GetConjugate<T, B>,
+                                           ErrorSites::PseudoInverseBladeZero);
     });
 }
 

@@ -16,6 +16,12 @@
 
 namespace Vek::GA {
 
+// An id type that converts to a blade id without changing its value: a signed
+// id would turn -1 into 4294967295, a wider one would drop its high bits.
+template <class K>
+concept BladeIdType =
+    std::is_integral_v<K> && std::is_unsigned_v<K> && !std::is_same_v<K, bool> && sizeof(K) <= sizeof(std::uint32_t);
+
 // One (id, coefficient) entry, read as .first/.second or by structured binding.
 template <class T>
 struct CCoefficientEntry {
@@ -23,11 +29,11 @@ struct CCoefficientEntry {
     T second;
 
     CCoefficientEntry() = default;
-    // Converting like a map's pair does, so {id, value} of other integer and
-    // scalar types is accepted.
-    template <class K, class V>
-    constexpr CCoefficientEntry(K id, V value) : first(static_cast<std::uint32_t>(id)), second(static_cast<T>(value)) {}
-    template <class K, class V>
+    // Converting like a map's pair does, so {id, value} of other unsigned id
+    // types and of other scalar types is accepted.
+    template <BladeIdType K, class V>
+    constexpr CCoefficientEntry(K id, V value) : first(id), second(static_cast<T>(value)) {}
+    template <BladeIdType K, class V>
     constexpr CCoefficientEntry(const std::pair<K, V>& p) : CCoefficientEntry(p.first, p.second) {}
 
     template <class K, class V>
@@ -98,20 +104,15 @@ public:
 
     iterator begin() noexcept { return data_; }
     const_iterator begin() const noexcept { return data_; }
-    const_iterator cbegin() const noexcept { return data_; }
     iterator end() noexcept { return data_ + size_; }
     const_iterator end() const noexcept { return data_ + size_; }
-    const_iterator cend() const noexcept { return data_ + size_; }
     reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
     const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
-    const_reverse_iterator crbegin() const noexcept { return rbegin(); }
     reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
-    const_reverse_iterator crend() const noexcept { return rend(); }
 
     bool empty() const noexcept { return size_ == 0; }
     size_type size() const noexcept { return size_; }
-    size_type max_size() const noexcept { return size_type(PTRDIFF_MAX) / sizeof(value_type); }
 
     // ---- Lookup ----
 
@@ -119,10 +120,6 @@ public:
     const_iterator lower_bound(key_type id) const noexcept { return data_ + LowerIndex(id); }
     iterator upper_bound(key_type id) noexcept { return id == UINT32_MAX ? end() : lower_bound(id + 1); }
     const_iterator upper_bound(key_type id) const noexcept { return id == UINT32_MAX ? end() : lower_bound(id + 1); }
-    std::pair<iterator, iterator> equal_range(key_type id) noexcept { return {lower_bound(id), upper_bound(id)}; }
-    std::pair<const_iterator, const_iterator> equal_range(key_type id) const noexcept {
-        return {lower_bound(id), upper_bound(id)};
-    }
 
     iterator find(key_type id) noexcept {
         iterator it = lower_bound(id);
@@ -182,21 +179,17 @@ public:
     }
 
     template <class... Args>
-    iterator emplace_hint(const_iterator hint, Args&&... args) {
-        return InsertHinted(size_type(hint - data_), value_type(std::forward<Args>(args)...));
-    }
-
-    template <class... Args>
     std::pair<iterator, bool> try_emplace(key_type id, Args&&... args) {
         const size_type at = LowerIndex(id);
         if (at < size_ && data_[at].first == id) return {data_ + at, false};
         return {InsertAt(at, value_type(id, T(std::forward<Args>(args)...))), true};
     }
 
-    template <class V>
-    std::pair<iterator, bool> insert_or_assign(key_type id, V&& value) {
+    // By value: a value read from this map would be gone once an insertion
+    // moves the entries.
+    std::pair<iterator, bool> insert_or_assign(key_type id, T value) {
         auto [it, inserted] = try_emplace(id);
-        it->second = std::forward<V>(value);
+        it->second = value;
         return {it, inserted};
     }
 
@@ -248,12 +241,6 @@ public:
         size_ = 0;
     }
 
-    void swap(CFlatCoefficientMap& other) noexcept {
-        CFlatCoefficientMap tmp(std::move(other));
-        other = std::move(*this);
-        *this = std::move(tmp);
-    }
-
     friend bool operator==(const CFlatCoefficientMap& a, const CFlatCoefficientMap& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
@@ -265,18 +252,11 @@ public:
         if (n > capacity_) Grow(n);
     }
 
-    // Appends an entry whose id is larger than every stored one; no check.
-    void append_unchecked(key_type id, const T& value) {
-        if (size_ == capacity_) Grow(size_ + 1);
-        data_[size_].first = id;
-        data_[size_].second = value;
-        ++size_;
-    }
-
-    // ---- Bulk building, for kernels that produce entries in ascending id ----
-
     // Replaces the contents by the entries fill(out) writes at out (at most
     // maxCount of them, ascending id); fill returns how many it wrote.
+    // The map is emptied before fill runs, so fill must not read this map: a
+    // kernel that fills its result this way needs a result that is none of its
+    // operands (it asserts so).
     template <class Fill>
     void assign_ascending(size_type maxCount, Fill fill) {
         clear();

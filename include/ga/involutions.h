@@ -1,15 +1,15 @@
 #pragma once
-// Entry-wise sign and id maps (reverse, conjugate, duals, complement), grade
-// selection, and the versor product built from two product kernels.
+// Entry-wise sign and id maps (reverse, conjugate, duals, complement) and
+// grade selection.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "ga/errors.h"
 #include "ga/multivector.h"
-#include "ga/products.h"
 #include "ga/scalar_arith.h"
 
 namespace Vek::GA {
@@ -25,9 +25,11 @@ CDynamicMultivector<T, B> SignedCopy(const CDynamicMultivector<T, B>& a, SignOf 
 
 // result becomes the map k -> k XOR I, with sign(k) applied, at a's precision.
 // XOR with I reverses the order of the blades, so walking a backwards appends
-// each entry at the end (ids beyond the algebra are placed by search).
+// each entry at the end (ids beyond the algebra are placed by search). result
+// is emptied first, so it must be another object than a.
 template <class T, class B, class SignOf>
 void MapToPseudoscalarComplement(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, SignOf signOf) {
+    assert(IsDistinct(result, a));
     result.precision = a.precision;
     const auto& from = a.coefficients;
     if (from.empty() || B::IsValid(from.rbegin()->first)) {
@@ -125,20 +127,6 @@ CDynamicMultivector<T, B> GetComplement(const CDynamicMultivector<T, B>& a) {
     CDynamicMultivector<T, B> r;
     detail::MapToPseudoscalarComplement(r, a, [](std::uint32_t) { return 0; });
     return r;
-}
-
-// V X rev(V) without normalisation, written into result (a different object
-// from V and X). The terms of V X are tested against V's precision, those of
-// the second product against the result's.
-template <class T, class B>
-void VersorProduct(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& v,
-                   const CDynamicMultivector<T, B>& x) {
-    Wrapped(ErrorSites::VersorProduct, [&] {
-        CDynamicMultivector<T, B> vx;
-        vx.precision = v.precision;
-        GeometricProduct(vx, v, x);
-        GeometricProductRev(result, vx, false, v, true);
-    });
 }
 
 }  // namespace Vek::GA

@@ -2,6 +2,7 @@
 // The sparse multivector: a zero tolerance and an ordered map from blade id to
 // coefficient, iterated in ascending id.
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -74,6 +75,14 @@ CDynamicMultivector<T, B> operator/(const CDynamicMultivector<T, B>& a, const T&
 }
 
 namespace detail {
+// Whether result is none of the operands. Kernels that write into a result
+// they empty or zero first read nothing of an operand that is the result, so
+// they assert this.
+template <class Result, class... Operands>
+bool IsDistinct(const Result& result, const Operands&... operands) {
+    return ((static_cast<const void*>(&result) != static_cast<const void*>(&operands)) && ...);
+}
+
 // Copy of a, with every coefficient of b that does not count as zero by a's
 // precision combined into it (inserted as fresh(c) when absent). Both maps are
 // ordered, so one walk builds the result in ascending id.

@@ -1,17 +1,30 @@
 #pragma once
 // Which pairs of basis blades give a term in the geometric, inner and outer
 // products, the term's blade and sign, and the sign an involution puts on a
-// blade. The kernels, the product matrices and tensors, the predictions and
-// the blade rules of CBlade all take them from here; detail/pair_tables.h
-// lays them out as compile-time tables.
+// blade. The kernels, the product matrices and tensors and the predictions
+// all take them from here; detail/pair_tables.h lays them out as compile-time
+// tables. The rules are written over a blade type such as CBlade (blade.h).
 //
 // Signs are bits: 0 keeps, 1 negates.
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace Vek::GA {
 
 enum class EInvolution : int { Identity = 0, Reverse = 1, Conjugate = 2 };
+
+// What a name other than "id", "rev" and "conj" means: an error, or no
+// involution.
+enum class EUnknownInvolution { Fail, MeansIdentity };
+
+inline EInvolution ParseInvolution(const std::string& name, EUnknownInvolution unknown) {
+    if (name == "rev") return EInvolution::Reverse;
+    if (name == "conj") return EInvolution::Conjugate;
+    if (name == "id" || unknown == EUnknownInvolution::MeansIdentity) return EInvolution::Identity;
+    throw std::runtime_error("Unknown involution: " + name);
+}
 
 // Sign bit of blade id under an involution; codes other than Reverse and
 // Conjugate act as Identity. With a constant involution the choice folds away.

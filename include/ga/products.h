@@ -8,6 +8,7 @@
 // before it is added. Nothing is pruned here. Integer coefficients wrap in
 // two's complement; overflow is not detected.
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -144,18 +145,13 @@ bool UseLanes(std::size_t outerCount, std::size_t innerCount) {
     return B::AlgebraDim >= 2 && gain > 50;
 }
 
-template <class Pair, class B>
-void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, B>& outer, bool involuteOuter,
-                  int (*involution)(std::uint32_t), const CDynamicMultivector<double, B>& inner, bool broadcastFirst,
-                  double precision) {
+// The inner operand laid out for the lane loop: values by blade, 0 where
+// absent, and the masks of the stored blades unless every blade is stored.
+// Each pair of blades is written with one 16-byte store (zeros first), so the
+// 16-byte loads of the lane loop are forwarded from single stores.
+template <class B>
+void LayOutLaneInner(CLaneInner<B::AlgebraDim>& in, const CDynamicMultivector<double, B>& inner, bool full) {
     constexpr std::uint32_t D = B::AlgebraDim;
-    using Lanes = CPairLaneTable<Pair, B>;
-    constexpr bool kAllPass = std::is_same_v<Pair, GeometricPair>;
-
-    // Each pair of blades is written with one 16-byte store (zeros first), so
-    // the 16-byte loads of the lane loop are forwarded from single stores.
-    CLaneInner<D> in;
-    const bool full = inner.coefficients.size() == D;
     const __m128d zero = _mm_setzero_pd();
     for (std::uint32_t k = 0; k < D; k += 2) {
         _mm_store_pd(in.value + k, zero);
@@ -189,10 +185,17 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
             _mm_store_pd(reinterpret_cast<double*>(in.storedSwapped + pair), _mm_shuffle_pd(m, m, 1));
         }
     }
+}
 
-    CLaneOuter out[D];
-    std::uint32_t count = 0;
+// One lane entry per stored blade of the outer operand, its value involuted
+// when asked, with the rows of its blade; returns how many.
+template <class Pair, class B>
+std::uint32_t LayOutLaneOuter(CLaneOuter* out, const CDynamicMultivector<double, B>& outer, bool involuteOuter,
+                              int (*involution)(std::uint32_t), const CLaneInner<B::AlgebraDim>& in,
+                              bool broadcastFirst) {
+    using Lanes = CPairLaneTable<Pair, B>;
     const auto& signs = broadcastFirst ? Lanes::innerFirst : Lanes::outerFirst;
+    std::uint32_t count = 0;
     for (const auto& [o, c] : outer.coefficients) {
         const double v = involuteOuter ? Arith::ApplySign(involution(o), c) : c;
         const bool odd = (o & 1u) != 0;
@@ -203,6 +206,55 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
                         odd ? in.storedSwapped : in.stored,
                         o >> 1};
     }
+    return count;
+}
+
+// AccumulateLanes with its flags fixed: the zero test and pinned operands
+// unless every term is kept, pinned operands then only when asked.
+template <class Pair, class B>
+std::uint32_t RunLanes(double* sum, const CLaneOuter* out, std::uint32_t count, double precision, bool broadcastFirst,
+                       bool full, bool everyTermKept, bool pin) {
+    using Yes = std::true_type;
+    using No = std::false_type;
+    auto run = [&](auto broadcast, auto innerFull, auto testZero, auto pinned) {
+        return AccumulateLanes<B::AlgebraDim, decltype(broadcast)::value, decltype(innerFull)::value,
+                               std::is_same_v<Pair, GeometricPair>, decltype(testZero)::value, decltype(pinned)::value>(
+            sum, out, count, precision);
+    };
+    auto shaped = [&](auto testZero, auto pinned) {
+        if (broadcastFirst) return full ? run(Yes{}, Yes{}, testZero, pinned) : run(Yes{}, No{}, testZero, pinned);
+        return full ? run(No{}, Yes{}, testZero, pinned) : run(No{}, No{}, testZero, pinned);
+    };
+    if (!everyTermKept) return shaped(Yes{}, Yes{});
+    return pin ? shaped(No{}, Yes{}) : shaped(No{}, No{});
+}
+
+// The blades that receive a term when no term is skipped, by the rules alone.
+template <class Pair, class B>
+std::uint32_t BladesWithTerms(const CDynamicMultivector<double, B>& outer, const CDynamicMultivector<double, B>& inner,
+                              bool full) {
+    using Table = CPairTable<Pair, B>;
+    std::uint32_t seen = 0;
+    if (full) {
+        for (const auto& entry : outer.coefficients) seen |= Table::pass[entry.first];
+    } else {
+        const std::uint32_t innerBits = BladeBits(inner);
+        for (const auto& entry : outer.coefficients)
+            seen |= Table::pass[entry.first] & XorPermute<B>(innerBits, entry.first);
+    }
+    return seen;
+}
+
+template <class Pair, class B>
+void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, B>& outer, bool involuteOuter,
+                  int (*involution)(std::uint32_t), const CDynamicMultivector<double, B>& inner, bool broadcastFirst,
+                  double precision) {
+    constexpr std::uint32_t D = B::AlgebraDim;
+    const bool full = inner.coefficients.size() == D;
+    CLaneInner<D> in;
+    LayOutLaneInner(in, inner, full);
+    CLaneOuter out[D];
+    const std::uint32_t count = LayOutLaneOuter<Pair>(out, outer, involuteOuter, involution, in, broadcastFirst);
 
     // When no product of two stored magnitudes can come out at or below the
     // precision (rounding is monotonic, NaN is always kept), no term is
@@ -215,35 +267,8 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
     const CMagnitudes outerMagnitudes = SmallestMagnitude(outer), innerMagnitudes = SmallestMagnitude(inner);
     const bool everyTermKept = outerMagnitudes.smallest * innerMagnitudes.smallest > precision;
     const bool pin = outerMagnitudes.hasNaN || innerMagnitudes.hasNaN;
-    std::uint32_t seen = 0;
-    auto run = [&](auto broadcast, auto innerFull, auto testZero, auto pinned) {
-        seen = AccumulateLanes<D, decltype(broadcast)::value, decltype(innerFull)::value, kAllPass,
-                               decltype(testZero)::value, decltype(pinned)::value>(sink.sum, out, count, precision);
-    };
-    using Yes = std::true_type;
-    using No = std::false_type;
-    if (everyTermKept) {
-        auto exact = [&](auto pinned) {
-            if (broadcastFirst)
-                full ? run(Yes{}, Yes{}, No{}, pinned) : run(Yes{}, No{}, No{}, pinned);
-            else
-                full ? run(No{}, Yes{}, No{}, pinned) : run(No{}, No{}, No{}, pinned);
-        };
-        pin ? exact(Yes{}) : exact(No{});
-        using Table = CPairTable<Pair, B>;
-        if (full) {
-            for (const auto& entry : outer.coefficients) seen |= Table::pass[entry.first];
-        } else {
-            const std::uint32_t innerBits = BladeBits(inner);
-            for (const auto& entry : outer.coefficients)
-                seen |= Table::pass[entry.first] & XorPermute<B>(innerBits, entry.first);
-        }
-    } else {
-        if (broadcastFirst)
-            full ? run(Yes{}, Yes{}, Yes{}, Yes{}) : run(Yes{}, No{}, Yes{}, Yes{});
-        else
-            full ? run(No{}, Yes{}, Yes{}, Yes{}) : run(No{}, No{}, Yes{}, Yes{});
-    }
+    std::uint32_t seen = RunLanes<Pair, B>(sink.sum, out, count, precision, broadcastFirst, full, everyTermKept, pin);
+    if (everyTermKept) seen |= BladesWithTerms<Pair>(outer, inner, full);
     sink.stored |= seen;
 }
 #endif
@@ -260,6 +285,7 @@ void AddLaneTerms(CTermSink<double, B>& sink, const CDynamicMultivector<double, 
 template <class Pair, EInvolution Inv, class T, class B>
 void Product(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& a, bool fa,
              const CDynamicMultivector<T, B>& b, bool fb) {
+    assert(IsDistinct(result, a, b));
     CTermSink<T, B> sink(result);
     if (a.coefficients.empty() || b.coefficients.empty()) {
         sink.WriteTo(result);

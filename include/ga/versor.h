@@ -1,7 +1,9 @@
 #pragma once
-// Versor factorization: a product of vectors V split into a scale and unit
-// vectors h_1 ... h_n with V h_1 ... h_n equal to the scale.
+// The versor product, and versor factorization: a product of vectors V split
+// into a scale and unit vectors h_1 ... h_n with V h_1 ... h_n equal to the
+// scale.
 
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,21 @@
 #include "ga/products.h"
 
 namespace Vek::GA {
+
+// V X rev(V) without normalisation, written into result (a different object
+// from V and X). The terms of V X are tested against V's precision, those of
+// the second product against the result's.
+template <class T, class B>
+void VersorProduct(CDynamicMultivector<T, B>& result, const CDynamicMultivector<T, B>& v,
+                   const CDynamicMultivector<T, B>& x) {
+    assert(detail::IsDistinct(result, v, x));
+    Wrapped(ErrorSites::VersorProduct, [&] {
+        CDynamicMultivector<T, B> vx;
+        vx.precision = v.precision;
+        GeometricProduct(vx, v, x);
+        GeometricProductRev(result, vx, false, v, true);
+    });
+}
 
 // Each pass factorizes the top-grade part of the remainder R, takes its first
 // non-null factor h (the first factor when all are null) and sets R = R h;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ga/blade.h"
+#include "ga/product_rules.h"
 
 using namespace Vek::GA;
 
@@ -110,7 +111,7 @@ TYPED_TEST(BladeRules, MatchBruteForceDefinitions) {
             const bool inner = a != 0 && b != 0 && ((a & b) == a || (a & b) == b);
             int sign = 7;
             std::uint32_t id = 77;
-            EXPECT_EQ(B::InnerProductBlade(sign, id, a, b), inner);
+            EXPECT_EQ(detail::InnerPair::Apply<B>(sign, id, a, b), inner);
             if (inner) {
                 EXPECT_EQ(sign, gp.sign);
                 EXPECT_EQ(id, gp.id);
@@ -123,7 +124,7 @@ TYPED_TEST(BladeRules, MatchBruteForceDefinitions) {
             sign = 7;
             id = 77;
             const bool outer = (a & b) == 0;
-            EXPECT_EQ(B::OuterProductBlade(sign, id, a, b), outer);
+            EXPECT_EQ(detail::OuterPair::Apply<B>(sign, id, a, b), outer);
             if (outer) {
                 EXPECT_EQ(sign, gp.sign);
                 EXPECT_EQ(id, a | b);
@@ -185,23 +186,23 @@ TEST(BladeRules, ListedCases) {
     using B = CBlade<4, 0>;
     int sign = 5;
     std::uint32_t id = 55;
-    ASSERT_TRUE(B::InnerProductBlade(sign, id, 3, 1));  // e_0 e_1 e_0 = -e_1
+    ASSERT_TRUE(detail::InnerPair::Apply<B>(sign, id, 3, 1));  // e_0 e_1 e_0 = -e_1
     EXPECT_EQ(id, 2u);
     EXPECT_EQ(sign, 1);
-    ASSERT_TRUE(B::InnerProductBlade(sign, id, 1, 3));
+    ASSERT_TRUE(detail::InnerPair::Apply<B>(sign, id, 1, 3));
     EXPECT_EQ(id, 2u);
     EXPECT_EQ(sign, 0);
     EXPECT_EQ(B::ReorderSign(2, 1), 1);
     EXPECT_EQ(B::ReorderSign(1, 2), 0);
 
     sign = 5;
-    ASSERT_FALSE(B::OuterProductBlade(sign, id, 1, 3));
+    ASSERT_FALSE(detail::OuterPair::Apply<B>(sign, id, 1, 3));
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(sign, 5);
-    ASSERT_TRUE(B::OuterProductBlade(sign, id, 2, 1));
+    ASSERT_TRUE(detail::OuterPair::Apply<B>(sign, id, 2, 1));
     EXPECT_EQ(id, 3u);
     EXPECT_EQ(sign, 1);
-    ASSERT_TRUE(B::OuterProductBlade(sign, id, 0, 6));
+    ASSERT_TRUE(detail::OuterPair::Apply<B>(sign, id, 0, 6));
     EXPECT_EQ(id, 6u);
     EXPECT_EQ(sign, 0);
 

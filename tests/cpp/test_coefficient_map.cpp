@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -110,15 +111,37 @@ TEST(CoefficientMap, BehavesLikeAnOrderedMap) {
 
 TEST(CoefficientMap, InitialisersAndPairs) {
     // Duplicate ids keep the first, as a map does; entries convert to pairs.
-    const Flat m{{3, 1.0}, {1, 2.0}, {3, 9.0}};
+    const Flat m{{3u, 1.0}, {1u, 2.0}, {3u, 9.0}};
     EXPECT_EQ(Entries(m), (std::vector<std::pair<std::uint32_t, double>>{{1, 2.0}, {3, 1.0}}));
     const Node asMap(m.begin(), m.end());
     EXPECT_EQ(asMap, (Node{{1, 2.0}, {3, 1.0}}));
-    EXPECT_EQ(m, (Flat{{1, 2.0}, {3, 1.0}}));
+    EXPECT_EQ(m, (Flat{{1u, 2.0}, {3u, 1.0}}));
     EXPECT_EQ(m.at(3), 1.0);
     EXPECT_THROW((void)m.at(2), std::out_of_range);
+    // Unsigned ids of up to 32 bits convert, values of any scalar type.
+    Flat narrow{{std::uint8_t(7), 1.0}, {std::uint16_t(6), 2}, {4u, 3.0f}};
+    narrow.insert(std::pair<std::uint32_t, int>(5, 4));
+    EXPECT_EQ(Entries(narrow), (std::vector<std::pair<std::uint32_t, double>>{{4, 3.0}, {5, 4.0}, {6, 2.0}, {7, 1.0}}));
+    // A signed or wider id does not compile: -1 would become 4294967295, 2^32 + 2 would become 2.
+    using Entry = Flat::value_type;
+    static_assert(!std::is_constructible_v<Entry, int, double>);
+    static_assert(!std::is_constructible_v<Entry, std::uint64_t, double>);
+    static_assert(!std::is_constructible_v<Entry, std::pair<long, double>>);
+    static_assert(!std::is_constructible_v<Entry, bool, double>);
     // A literal 0 names the scalar blade, as with a map.
-    Flat withScalar{{0, 5.0}, {2, 1.0}};
+    Flat withScalar{{0u, 5.0}, {2u, 1.0}};
     EXPECT_EQ(withScalar.erase(0), 1u);
     EXPECT_EQ(Entries(withScalar), (std::vector<std::pair<std::uint32_t, double>>{{2, 1.0}}));
+}
+
+TEST(CoefficientMap, InsertOrAssignTakesAValueFromTheSameMap) {
+    // The block is full, so the insertion moves the entries to a new one and
+    // frees the old one, where the value came from.
+    Flat m;
+    for (std::uint32_t id = 0; id < 16; ++id) m.emplace(id, double(id) + 0.5);
+    m.insert_or_assign(100, m.at(3));
+    EXPECT_EQ(m.at(100), 3.5);
+    EXPECT_EQ(m.size(), 17u);
+    m.insert_or_assign(3, m.at(100) + 1);
+    EXPECT_EQ(m.at(3), 4.5);
 }

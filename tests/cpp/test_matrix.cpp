@@ -305,17 +305,17 @@ TEST(BladeMask, GetIndexOutsideTheAlgebraIsCorrupted) {
 TEST(BladeMask, BuildersRefuseIdsBeyondTheAlgebra) {
     EXPECT_THROW(Mask4::FromIds({1, 16}), std::invalid_argument);
     E4M0Real a;
-    a.coefficients = {{2, 0.0}, {5, 1.0}};
+    a.coefficients = {{2u, 0.0}, {5u, 1.0}};
     EXPECT_EQ(Mask4::FromMultivector(a, true).Ids(), (std::vector<std::uint32_t>{5}));
     EXPECT_EQ(Mask4::FromMultivector(a, false).Ids(), (std::vector<std::uint32_t>{2, 5}));
-    a.coefficients.emplace(40, 1.0);
+    a.coefficients.emplace(40u, 1.0);
     EXPECT_THROW(Mask4::FromMultivector(a, false), std::invalid_argument);
     EXPECT_FALSE(Mask4::FromIds({1}).Contains(40));
 }
 
 TEST(Conversion, ToMatrixCopiesStoredValuesOverTheMask) {
     E4M0Real a;
-    a.coefficients = {{1, 2.0}, {3, 1e-15}, {7, 9.0}, {20, 5.0}};
+    a.coefficients = {{1u, 2.0}, {3u, 1e-15}, {7u, 9.0}, {20u, 5.0}};
     M m = Counting(4, 4);  // old contents are overwritten
     ToMatrix(m, a, Mask4::FromIds({3, 1, 4}));
     EXPECT_EQ(m.dims, (U{3, 1}));
@@ -329,16 +329,16 @@ TEST(Conversion, ToMultivectorWritesColumnZeroOfTheView) {
     const Mask4 mask = Mask4::FromIds({6, 2});
     M m = Counting(2, 3);  // column 0 is (1, 4)
     E4M0Real a;
-    a.coefficients = {{2, 8.0}, {9, 3.0}};
+    a.coefficients = {{2u, 8.0}, {9u, 3.0}};
     ToMultivector(a, m, mask);
-    EXPECT_EQ(a.coefficients, (E4M0Real::Map{{2, 1.0}, {6, 4.0}, {9, 3.0}}));
+    EXPECT_EQ(a.coefficients, (E4M0Real::Map{{2u, 1.0}, {6u, 4.0}, {9u, 3.0}}));
 
     // A transposed view of 3x2 storage has two rows: column 0 is (1, 2).
     M t = Counting(3, 2);
     t.axisOrder = {1, 0};
     E4M0Real b;
     ToMultivector(b, t, mask);
-    EXPECT_EQ(b.coefficients, (E4M0Real::Map{{2, 1.0}, {6, 2.0}}));
+    EXPECT_EQ(b.coefficients, (E4M0Real::Map{{2u, 1.0}, {6u, 2.0}}));
 
     // Zeros are stored too.
     M z;
@@ -365,7 +365,7 @@ TEST(Conversion, ToMultivectorRowCountMismatch) {
 
 TEST(Conversion, BatchHelpersRefuseMatricesSmallerThanTheMask) {
     std::vector<E4M0Real> mvs(2);
-    mvs[1].coefficients = {{3, 4.0}};
+    mvs[1].coefficients = {{3u, 4.0}};
     M m;
     ToMatrixBatch(m, mvs, Mask4::FromIds({3, 0}), 3);
     EXPECT_EQ(m.dims, (U{3, 2}));
@@ -382,7 +382,7 @@ TEST(Conversion, BatchHelpersRefuseMatricesSmallerThanTheMask) {
 TEST(Conversion, IntegerBuildRoundTrip) {
     using Maski = CBladeMask<E3M0Whole::Blade>;
     E3M0Whole a;
-    a.coefficients = {{0, std::numeric_limits<long>::min()}, {5, 0}, {7, -3}};
+    a.coefficients = {{0u, std::numeric_limits<long>::min()}, {5u, 0}, {7u, -3}};
     const Maski mask = Maski::FromIds({7, 5, 0});
     CMatrix<long> m;
     ToMatrix(m, a, mask);
@@ -390,7 +390,7 @@ TEST(Conversion, IntegerBuildRoundTrip) {
     ToMultivector(b, m, mask);
     EXPECT_EQ(b.coefficients, a.coefficients);
     const auto cols = NonzeroColumnsToMultivectors(m, mask, 1);
-    EXPECT_EQ(cols[0].coefficients, (E3M0Whole::Map{{0, std::numeric_limits<long>::min()}, {7, -3}}));
+    EXPECT_EQ(cols[0].coefficients, (E3M0Whole::Map{{0u, std::numeric_limits<long>::min()}, {7u, -3}}));
 }
 
 // A caller's matrix marked as a transposed view is filled in that view: every
@@ -408,9 +408,9 @@ TEST(Conversion, OutputsMarkedTransposedAreFilledInTheirView) {
         return t;
     };
     std::vector<E4M0Real> mvs(3);
-    mvs[0].coefficients = {{0, 5.0}};
-    mvs[1].coefficients = {{0, 7.0}};
-    mvs[2].coefficients = {{0, 9.0}, {4, 1.0}};
+    mvs[0].coefficients = {{0u, 5.0}};
+    mvs[1].coefficients = {{0u, 7.0}};
+    mvs[2].coefficients = {{0u, 9.0}, {4u, 1.0}};
     const Mask4 one = Mask4::FromIds({4}), three = Mask4::FromIds({1, 2, 4}), scalar = Mask4::FromIds({0});
 
     M normal, t = transposed();

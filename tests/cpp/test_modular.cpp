@@ -183,7 +183,7 @@ TEST(GeometricProductMod, ExactForEveryCoefficient) {
 
 TEST(GeometricProductMod, ResultEntriesZeroedAndSumsKeptAtZero) {
     E3M0Whole r;
-    r.coefficients.emplace(5, 9);
+    r.coefficients.emplace(5u, 9);
     // (1 + e0)(3 - 3 e0) = 3 - 3 e0 + 3 e0 - 3: both blades cancel.
     GeometricProductMod(r, Make({{0, 1}, {1, 1}}), Make({{0, 3}, {1, -3}}), 7, 7);
     EXPECT_EQ(Entries(r), (std::map<std::uint32_t, std::int64_t>{{0, 0}, {1, 0}, {5, 0}}));
@@ -280,7 +280,7 @@ TEST(ModularSolver, FailureTexts) {
 
 TEST(ModularInverse, Statuses) {
     E3M0Whole result;
-    result.coefficients.emplace(5, 9);
+    result.coefficients.emplace(5u, 9);
     EXPECT_EQ(Inverse(result, E3M0Whole(), 7), EInverseStatus::NotInvertible);
     EXPECT_EQ(Inverse(result, Make({{0, 0}, {3, 0}}), 7), EInverseStatus::NotInvertible);
     // Multiples of m reduce to 0, which has no inverse modulo m >= 2.

@@ -11,6 +11,7 @@
 #include "ga/blade.h"
 #include "ga/builds.h"
 #include "ga/errors.h"
+#include "ga/involutions.h"
 #include "ga/multivector.h"
 
 using namespace Vek::GA;
@@ -57,18 +58,18 @@ TEST(Multivector, GetValue) {
 
 TEST(Multivector, PlusSkipsNearZeroTermsOfB) {
     E4M0Real a, b;
-    a.coefficients = {{1, 1.0}};
-    b.coefficients = {{1, -1.0}, {2, 5e-13}, {4, 2.0}};
+    a.coefficients = {{1u, 1.0}};
+    b.coefficients = {{1u, -1.0}, {2u, 5e-13}, {4u, 2.0}};
     E4M0Real sum = a + b;
-    EXPECT_EQ(sum.coefficients, (E4M0Real::Map{{1, 0.0}, {4, 2.0}}));
+    EXPECT_EQ(sum.coefficients, (E4M0Real::Map{{1u, 0.0}, {4u, 2.0}}));
     E4M0Real diff = a - b;
-    EXPECT_EQ(diff.coefficients, (E4M0Real::Map{{1, 2.0}, {4, -2.0}}));
-    EXPECT_EQ(a.coefficients, (E4M0Real::Map{{1, 1.0}}));
+    EXPECT_EQ(diff.coefficients, (E4M0Real::Map{{1u, 2.0}, {4u, -2.0}}));
+    EXPECT_EQ(a.coefficients, (E4M0Real::Map{{1u, 1.0}}));
 }
 
 TEST(Multivector, DivisionDouble) {
     E4M0Real a;
-    a.coefficients = {{1, 1.0}, {2, 0.0}};
+    a.coefficients = {{1u, 1.0}, {2u, 0.0}};
     E4M0Real q = a / 0.0;
     EXPECT_TRUE(std::isinf(q.coefficients[1]));
     EXPECT_TRUE(std::isnan(q.coefficients[2]));
@@ -77,9 +78,9 @@ TEST(Multivector, DivisionDouble) {
 
 TEST(Multivector, DivisionInteger) {
     E3M0Whole a;
-    a.coefficients = {{1, 7}, {2, -7}, {3, LONG_MIN}};
+    a.coefficients = {{1u, 7}, {2u, -7}, {3u, LONG_MIN}};
     E3M0Whole q = a / 2L;
-    EXPECT_EQ(q.coefficients, (E3M0Whole::Map{{1, 3}, {2, -3}, {3, LONG_MIN / 2}}));
+    EXPECT_EQ(q.coefficients, (E3M0Whole::Map{{1u, 3}, {2u, -3}, {3u, LONG_MIN / 2}}));
     // The most negative value divided by -1 wraps to itself instead of trapping.
     E3M0Whole n = a / -1L;
     EXPECT_EQ(n.coefficients[3], LONG_MIN);
@@ -91,15 +92,15 @@ TEST(Multivector, DivisionInteger) {
 
 TEST(Multivector, MagnitudeAndWrap) {
     E4M0Real a;
-    a.coefficients = {{1, 3.0}, {2, 4.0}};
+    a.coefficients = {{1u, 3.0}, {2u, 4.0}};
     EXPECT_EQ(a.Magnitude(), 5.0);
     EXPECT_EQ(E4M0Real().Magnitude(), 0.0);
     E3M0Whole b;
-    b.coefficients = {{1, 1}, {2, 1}};
+    b.coefficients = {{1u, 1}, {2u, 1}};
     EXPECT_EQ(b.Magnitude(), 1);
     // Sums past the 64-bit range wrap instead of being undefined.
     E3M0Whole big;
-    big.coefficients = {{1, LONG_MAX}};
+    big.coefficients = {{1u, LONG_MAX}};
     E3M0Whole sum = big + big;
     EXPECT_EQ(sum.coefficients[1], -2);
     EXPECT_EQ(big.SumOfSquares(), 1);
@@ -107,9 +108,17 @@ TEST(Multivector, MagnitudeAndWrap) {
 
 TEST(Multivector, PruneKeepsOrderAndNaN) {
     E4M0Real a;
-    a.coefficients = {{0, 1e-12}, {1, std::nan("")}, {2, -3.0}, {5, -1e-13}};
+    a.coefficients = {{0u, 1e-12}, {1u, std::nan("")}, {2u, -3.0}, {5u, -1e-13}};
     a.Prune();
     ASSERT_EQ(a.coefficients.size(), 2u);
     EXPECT_TRUE(std::isnan(a.coefficients.at(1)));
     EXPECT_EQ(a.coefficients.at(2), -3.0);
+}
+
+TEST(Multivector, KernelRefusesResultThatIsItsOperand) {
+    // The dual empties its result before reading the operand: with one object
+    // for both it would return nothing, so debug builds stop.
+    E4M0Real x;
+    x.coefficients = {{1u, 2.0}};
+    EXPECT_DEBUG_DEATH(GetDual(x, x), "IsDistinct");
 }

@@ -13,6 +13,7 @@
 #include "ga/involutions.h"
 #include "ga/multivector.h"
 #include "ga/products.h"
+#include "ga/versor.h"
 
 using namespace Vek::GA;
 using namespace Vek::GA::Builds;
@@ -32,12 +33,12 @@ TEST(ProductKernels, ExistingResultEntriesAreZeroedAndKept) {
     const E4M0Real e0 = Make<E4M0Real>({{1, 1.0}});
     E4M0Real r = Make<E4M0Real>({{1, 5.0}, {6, 7.0}});
     GeometricProduct(r, e0, e0);
-    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{0, 1.0}, {1, 0.0}, {6, 0.0}}));
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{0u, 1.0}, {1u, 0.0}, {6u, 0.0}}));
 
     // An empty operand only zeroes the result, whatever the flags.
     r = Make<E4M0Real>({{6, 7.0}});
     GeometricProductRev(r, E4M0Real{}, true, e0, true);
-    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{6, 0.0}}));
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{6u, 0.0}}));
     EXPECT_FALSE(std::signbit(r.coefficients.at(6)));
 }
 
@@ -85,9 +86,9 @@ TEST(Involutions, DualTakesOperandPrecisionAndReplacesEntries) {
     E4M0Real r = Make<E4M0Real>({{1, 3.0}});
     GetDual(r, a);
     EXPECT_EQ(r.precision, 0.5);
-    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{15, 1.0}}));
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{15u, 1.0}}));
     GetLeftDual(r, a);
-    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{15, 1.0}}));
+    EXPECT_EQ(r.coefficients, (E4M0Real::Map{{15u, 1.0}}));
     EXPECT_EQ(GetComplement(a).precision, 0.5);
     EXPECT_EQ(GetGradeProjection(a, 0).precision, 0.5);
 }

@@ -171,24 +171,24 @@ TEST(Inverse, Statuses) {
     result.coefficients[5] = 9.0;
     E4M0Real a;
     EXPECT_EQ(Inverse(result, a), EInverseStatus::NotInvertible);
-    a.coefficients = {{0, 1e-12}, {3, -5e-13}};
+    a.coefficients = {{0u, 1e-12}, {3u, -5e-13}};
     EXPECT_EQ(Inverse(result, a), EInverseStatus::NotInvertible);
-    a.coefficients = {{0, 1.0}, {1, 1.0}};  // 1 + e0 is a zero divisor
+    a.coefficients = {{0u, 1.0}, {1u, 1.0}};  // 1 + e0 is a zero divisor
     EXPECT_EQ(Inverse(result, a), EInverseStatus::NotInvertible);
-    EXPECT_EQ(result.coefficients, (E4M0Real::Map{{5, 9.0}}));  // untouched on failure
+    EXPECT_EQ(result.coefficients, (E4M0Real::Map{{5u, 9.0}}));  // untouched on failure
 
     E4M0Real two, half;
-    two.coefficients = {{0, 2.0}};
+    two.coefficients = {{0u, 2.0}};
     ASSERT_EQ(Inverse(half, two), EInverseStatus::Ok);
-    EXPECT_EQ(half.coefficients, (E4M0Real::Map{{0, 0.5}}));
+    EXPECT_EQ(half.coefficients, (E4M0Real::Map{{0u, 0.5}}));
 }
 
 TEST(Inverse, NegativeSquareVector) {
     E4M8Real e3, inverse;
-    e3.coefficients = {{8, 1.0}};
+    e3.coefficients = {{8u, 1.0}};
     ASSERT_EQ(Inverse(inverse, e3), EInverseStatus::Ok);
     inverse.Prune();
-    EXPECT_EQ(inverse.coefficients, (E4M8Real::Map{{8, -1.0}}));
+    EXPECT_EQ(inverse.coefficients, (E4M8Real::Map{{8u, -1.0}}));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Product matrices: for a fixed multivector A, the matrix M with
 // M vec(X) = vec_row(A o X) (or X o A) over chosen column and row blade sets,
 // with an optional involution on A and on X. Single, masked and stacked forms
-// for the geometric, inner and outer products.
+// for the geometric, inner and outer products, and the diagonal matrices of
+// the reverse and the conjugate.
 
 #include <array>
 #include <cstdint>
@@ -85,17 +86,15 @@ struct CPlacement {
     }
 };
 
-}  // namespace detail
-
 // Single form. A's stored ids outside the algebra reach GetIndex as result ids
 // and fail there.
 template <class Pair, class T, class Blade>
-void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
-                        const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
+void FillProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
+                       const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixSingle, [&] {
         M.Resize(rowMask.Size(), colMask.Size());
-        detail::FillZero(M);
-        detail::CPlacement<T, Blade> place(M, colMask, rowMask, invX);
+        FillZero(M);
+        CPlacement<T, Blade> place(M, colMask, rowMask, invX);
         for (const auto& [a, stored] : A.coefficients) {
             const T v = Arith::ApplySign(InvolutionSign<Blade>(invA, a), stored);
             // Each element is reached by one pair only, so it is assigned.
@@ -112,6 +111,23 @@ void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, c
         }
     });
 }
+
+// Masked form: only the blades of the A-mask take part, absent ones as 0.
+template <class Pair, class T, class Blade>
+void FillProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
+                       const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
+                       EInvolution invA, EInvolution invX) {
+    Wrapped(ErrorSites::ProductMatrixMasked, [&] {
+        SetViewSize(M, rowMask.Size(), colMask.Size());
+        FillZero(M);
+        CPlacement<T, Blade> place(M, colMask, rowMask, invX);
+        aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
+            place.template Place<Pair>(a, Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a)), leftToRight);
+        });
+    });
+}
+
+}  // namespace detail
 
 // Stacked form: one block of rows per multivector, all following the blade
 // pattern of the first one. list is any sequence with size() and operator[]
@@ -173,35 +189,13 @@ void EvalStackedProductMatrixInto(Target& out, const List& list, const CBladeMas
     });
 }
 
-template <class Pair, class T, class Blade, class List>
-void _EvalProductMatrix(CMatrix<T>& M, const List& list, const CBladeMask<Blade>& colMask,
-                        const CBladeMask<Blade>& rowMask, bool leftToRight) {
-    CMatrixTarget<T> target(M);
-    EvalStackedProductMatrixInto<Pair>(target, list, colMask, rowMask, leftToRight);
-}
-
-// Masked form: only the blades of the A-mask take part, absent ones as 0.
-template <class Pair, class T, class Blade>
-void _EvalProductMatrix(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
-                        const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
-                        EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixMasked, [&] {
-        detail::SetViewSize(M, rowMask.Size(), colMask.Size());
-        detail::FillZero(M);
-        detail::CPlacement<T, Blade> place(M, colMask, rowMask, invX);
-        aMask.ForEach([&](std::uint32_t a, std::uint32_t) {
-            place.template Place<Pair>(a, Arith::ApplySign(InvolutionSign<Blade>(invA, a), A.ValueOr0(a)), leftToRight);
-        });
-    });
-}
-
 // ---- Geometric product ----
 
 template <class T, class Blade>
 void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixGP,
-            [&] { _EvalProductMatrix<detail::GeometricPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
+            [&] { detail::FillProductMatrix<detail::GeometricPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 template <class Target, class List, class Blade>
@@ -222,8 +216,9 @@ template <class T, class Blade>
 void EvalProductMatrix_GP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixMaskedGP,
-            [&] { _EvalProductMatrix<detail::GeometricPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX); });
+    Wrapped(ErrorSites::ProductMatrixMaskedGP, [&] {
+        detail::FillProductMatrix<detail::GeometricPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+    });
 }
 
 // ---- Inner product ----
@@ -232,7 +227,7 @@ template <class T, class Blade>
 void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixIP,
-            [&] { _EvalProductMatrix<detail::InnerPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
+            [&] { detail::FillProductMatrix<detail::InnerPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 template <class Target, class List, class Blade>
@@ -253,8 +248,9 @@ template <class T, class Blade>
 void EvalProductMatrix_IP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixMaskedIP,
-            [&] { _EvalProductMatrix<detail::InnerPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX); });
+    Wrapped(ErrorSites::ProductMatrixMaskedIP, [&] {
+        detail::FillProductMatrix<detail::InnerPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+    });
 }
 
 // ---- Outer product ----
@@ -263,7 +259,7 @@ template <class T, class Blade>
 void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& colMask,
                           const CBladeMask<Blade>& rowMask, bool leftToRight, EInvolution invA, EInvolution invX) {
     Wrapped(ErrorSites::ProductMatrixOP,
-            [&] { _EvalProductMatrix<detail::OuterPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
+            [&] { detail::FillProductMatrix<detail::OuterPair>(M, A, colMask, rowMask, leftToRight, invA, invX); });
 }
 
 template <class Target, class List, class Blade>
@@ -284,8 +280,38 @@ template <class T, class Blade>
 void EvalProductMatrix_OP(CMatrix<T>& M, const CDynamicMultivector<T, Blade>& A, const CBladeMask<Blade>& aMask,
                           const CBladeMask<Blade>& colMask, const CBladeMask<Blade>& rowMask, bool leftToRight,
                           EInvolution invA, EInvolution invX) {
-    Wrapped(ErrorSites::ProductMatrixMaskedOP,
-            [&] { _EvalProductMatrix<detail::OuterPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX); });
+    Wrapped(ErrorSites::ProductMatrixMaskedOP, [&] {
+        detail::FillProductMatrix<detail::OuterPair>(M, A, aMask, colMask, rowMask, leftToRight, invA, invX);
+    });
+}
+
+// ---- Involution matrices ----
+
+namespace detail {
+
+// n x n diagonal over the mask, -1 where the involution flips the blade.
+template <class T, class Blade>
+void InvolutionDiagonal(CMatrix<T>& M, const std::vector<std::uint32_t>& ids, EInvolution inv, const ErrorSite& site) {
+    const auto mask = CBladeMask<Blade>::FromIds(ids);
+    const std::uint32_t n = mask.Size();
+    // Square, so the view and the storage agree whatever the axis order.
+    Wrapped(site, [&] { M.SetSize(n, n); });
+    FillZero(M);
+    mask.ForEach(
+        [&](std::uint32_t id, std::uint32_t k) { M.At(k, k) = InvolutionSign<Blade>(inv, id) ? T(-1) : T(1); });
+}
+
+}  // namespace detail
+
+// M times a coefficient column over the ids gives the reverse's column.
+template <class Blade, class T>
+void EvalProductMatrix_Reverse(CMatrix<T>& M, const std::vector<std::uint32_t>& ids) {
+    detail::InvolutionDiagonal<T, Blade>(M, ids, EInvolution::Reverse, ErrorSites::ProductMatrixReverse);
+}
+
+template <class Blade, class T>
+void EvalProductMatrix_Conjugate(CMatrix<T>& M, const std::vector<std::uint32_t>& ids) {
+    detail::InvolutionDiagonal<T, Blade>(M, ids, EInvolution::Conjugate, ErrorSites::ProductMatrixConjugate);
 }
 
 }  // namespace Vek::GA

@@ -1,7 +1,7 @@
 #pragma once
-// Diagonal reverse and conjugate matrices over a blade set, and the product
-// tensor O[k, i, j]: the coefficient of the k-th C blade in the product of the
-// i-th A blade with the j-th B blade, after the chosen involutions.
+// The product tensor O[k, i, j]: the coefficient of the k-th C blade in the
+// product of the i-th A blade with the j-th B blade, after the chosen
+// involutions.
 
 #include <array>
 #include <cstdint>
@@ -19,14 +19,6 @@ namespace Vek::GA {
 
 enum class EProductKind : int { GP, IP, OP };
 
-// Strict: unlike the product matrices, a misspelt name is an error here.
-inline EInvolution ParseInvolution(const std::string& name) {
-    if (name == "id") return EInvolution::Identity;
-    if (name == "rev") return EInvolution::Reverse;
-    if (name == "conj") return EInvolution::Conjugate;
-    throw std::runtime_error("Unknown involution: " + name);
-}
-
 inline EProductKind ParseProductKind(const std::string& name) {
     if (name == "gp") return EProductKind::GP;
     if (name == "ip") return EProductKind::IP;
@@ -35,18 +27,6 @@ inline EProductKind ParseProductKind(const std::string& name) {
 }
 
 namespace detail {
-
-// n x n diagonal over the mask, -1 where the involution flips the blade.
-template <class T, class Blade>
-void InvolutionDiagonal(CMatrix<T>& M, const std::vector<std::uint32_t>& ids, EInvolution inv, const ErrorSite& site) {
-    const auto mask = CBladeMask<Blade>::FromIds(ids);
-    const std::uint32_t n = mask.Size();
-    // Square, so the view and the storage agree whatever the axis order.
-    Wrapped(site, [&] { M.SetSize(n, n); });
-    FillZero(M);
-    mask.ForEach(
-        [&](std::uint32_t id, std::uint32_t k) { M.At(k, k) = InvolutionSign<Blade>(inv, id) ? T(-1) : T(1); });
-}
 
 template <class Pair, class T, class Blade>
 void FillProductTensor(CMatrix<T>& O, const CBladeMask<Blade>& aMask, const CBladeMask<Blade>& bMask,
@@ -72,17 +52,6 @@ void FillProductTensor(CMatrix<T>& O, const CBladeMask<Blade>& aMask, const CBla
 
 }  // namespace detail
 
-// M times a coefficient column over the ids gives the reverse's column.
-template <class Blade, class T>
-void EvalProductMatrix_Reverse(CMatrix<T>& M, const std::vector<std::uint32_t>& ids) {
-    detail::InvolutionDiagonal<T, Blade>(M, ids, EInvolution::Reverse, ErrorSites::ProductMatrixReverse);
-}
-
-template <class Blade, class T>
-void EvalProductMatrix_Conjugate(CMatrix<T>& M, const std::vector<std::uint32_t>& ids) {
-    detail::InvolutionDiagonal<T, Blade>(M, ids, EInvolution::Conjugate, ErrorSites::ProductMatrixConjugate);
-}
-
 // O gets shape (C blades, A blades, B blades) and the returned extents; with
 // any extent 0 O is empty and holds no extents, so the caller shapes its
 // result from the returned ones. Names are parsed left, right, output, then
@@ -96,9 +65,10 @@ std::array<std::uint32_t, 3> EvalProductTensor(CMatrix<T>& O, const std::vector<
     const auto aMask = CBladeMask<Blade>::FromIds(aIds);
     const auto bMask = CBladeMask<Blade>::FromIds(bIds);
     const auto cMask = CBladeMask<Blade>::FromIds(cIds);
-    const EInvolution leftInv = ParseInvolution(leftName);
-    const EInvolution rightInv = ParseInvolution(rightName);
-    const EInvolution outInv = ParseInvolution(outName);
+    // Strict: unlike the product matrices, a misspelt name is an error here.
+    const EInvolution leftInv = ParseInvolution(leftName, EUnknownInvolution::Fail);
+    const EInvolution rightInv = ParseInvolution(rightName, EUnknownInvolution::Fail);
+    const EInvolution outInv = ParseInvolution(outName, EUnknownInvolution::Fail);
     const EProductKind kind = ParseProductKind(productName);
 
     const std::array<std::uint32_t, 3> extents{cMask.Size(), aMask.Size(), bMask.Size()};

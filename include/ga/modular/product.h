@@ -2,10 +2,12 @@
 // Geometric product modulo m: the left factor and every term are reduced, so
 // the result holds centred residues.
 
+#include <cassert>
 #include <cstdint>
 
 #include "ga/modular/residue.h"
 #include "ga/multivector.h"
+#include "ga/product_rules.h"
 
 namespace Vek::GA {
 
@@ -17,6 +19,7 @@ namespace Vek::GA {
 template <ModularScalar T, class Blade>
 void GeometricProductMod(CDynamicMultivector<T, Blade>& result, const CDynamicMultivector<T, Blade>& A,
                          const CDynamicMultivector<T, Blade>& B, std::int64_t m1, std::int64_t m2) {
+    assert(detail::IsDistinct(result, A, B));
     for (auto& [id, c] : result.coefficients) c = T(0);
     if (A.coefficients.empty() || B.coefficients.empty()) return;
     const std::uint64_t M1 = detail::UnsignedMagnitude(m1);
@@ -29,7 +32,7 @@ void GeometricProductMod(CDynamicMultivector<T, Blade>& result, const CDynamicMu
         const std::int64_t negated = detail::CenteredResidueOf(-WideInt(stored), M1);
         for (const auto& [b, y] : B.coefficients) {
             const std::uint32_t id = a ^ b;
-            const int sign = Blade::ReorderSign(a, b) ^ Blade::MetricSign(a, b);
+            const int sign = detail::PairSign<Blade>(a, b);
             const WideInt p = WideInt(sign ? negated : kept) * WideInt(y);
             const std::int64_t t = detail::CenteredResidueOf(detail::CenteredResidueOf(p, M1), M2);
             if (result.IsZero(T(t))) continue;

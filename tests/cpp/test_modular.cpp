@@ -340,7 +340,8 @@ TEST(ModularSolver, AgreesWithMagnitudePivotingWhereThatSolved) {
     auto entry = [&](std::int64_t m) -> std::int64_t {
         switch (rng() % 4) {
             case 0: return std::int64_t(rng() % 9) - 4;
-            case 1: return std::int64_t(rng() % 5) * m;
+            // A multiple of m, wrapping for the largest m.
+            case 1: return std::int64_t(rng() % 5 * std::uint64_t(m));
             case 2: return rng() % 2 ? kMin : kMax;
             default: return std::int64_t(rng());
         }

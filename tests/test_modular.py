@@ -1,6 +1,8 @@
 """Modular functions of the integer build: reduce, gp_mod, op_mod, ip_mod,
 inv(a, mod) and solve_mod."""
 
+import math
+
 import pytest
 
 import mvtest
@@ -8,7 +10,8 @@ from mvtest import mv, ref_product
 
 INT64_MIN, INT64_MAX = -(2**63), 2**63 - 1
 PRIMES = [2, 3, 5, 7, 13, 65521, 2147483647, 4294967291]
-COMPOSITES = [1, 4, 6, 10, 12, 30, 256, 1000000, 2**31, 4294967295]
+PRIME_POWERS = [4, 8, 9, 25, 27, 256, 2**16, 2**31, 3**20]
+COMPOSITES = [1, 6, 10, 12, 30, 1000000, 4294967295]
 NOT_INVERTIBLE = "Multivector is not invertible modulo "
 NO_UNIQUE = "solve_mod: system has no unique solution"
 BACK_SUB = "solve_mod: back-substitution failed"
@@ -42,7 +45,7 @@ def is_prime(n):
 
 def random_moduli(r, count):
     """The fixed lists, then random primes and composites below 2^32."""
-    out = PRIMES + COMPOSITES
+    out = PRIMES + PRIME_POWERS + COMPOSITES
     while len(out) < count:
         n = r.randint(2, 2**32 - 1)
         if is_prime(n) == (len(out) % 2 == 0):
@@ -60,6 +63,37 @@ def random_coeffs(r, big, ids=range(8)):
 
 def gp_exact(A, B):
     return ref_product("gp", A, B, 0)
+
+
+def left_product_matrix(A, cols=range(8), rows=range(8)):
+    """Matrix of X -> A X from the blades cols to the blades rows: entry (i, j)
+    is the coefficient on rows[i] of A times blade cols[j]."""
+    L = [[0] * len(cols) for _ in rows]
+    for j, c in enumerate(cols):
+        product = gp_exact(A, {c: 1})
+        for i, k in enumerate(rows):
+            L[i][j] = product.get(k, 0)
+    return L
+
+
+def det(L):
+    """Exact determinant by fraction-free (Bareiss) elimination."""
+    L = [row[:] for row in L]
+    n, sign, previous = len(L), 1, 1
+    if n == 0:
+        return 1
+    for k in range(n - 1):
+        if L[k][k] == 0:
+            swap = next((i for i in range(k + 1, n) if L[i][k]), None)
+            if swap is None:
+                return 0
+            L[k], L[swap] = L[swap], L[k]
+            sign = -sign
+        for i in range(k + 1, n):
+            for j in range(k + 1, n):
+                L[i][j] = (L[i][j] * L[k][k] - L[i][k] * L[k][j]) // previous
+        previous = L[k][k]
+    return sign * L[n - 1][n - 1]
 
 
 # --- reduce ------------------------------------------------------------------
@@ -184,7 +218,19 @@ def test_solve_mod_checks_ids_of_both_operands_and_lists(whole):
         ({1: 1}, 2, {1: 1}),
         ({1: 1}, 7, {1: 1}),
         ({1: 1}, 4294967295, {1: 1}),
-        ({0: 5, 1: 2}, 10, None),  # the pivot 5 is chosen for its magnitude
+        # Modulo a composite m no entry of a column may be a unit while the
+        # column together is: 5 and 2 modulo 10, 6, 10 and 15 modulo 30.
+        ({0: 5, 1: 2}, 10, {0: 5, 1: -2}),
+        ({0: 3, 1: 2}, 12, {0: 3, 1: 2}),
+        ({0: 4, 1: 3}, 8, {0: 4, 1: 3}),
+        ({0: 5, 3: 4}, 20, {0: 5, 3: -4}),
+        ({0: 6, 1: 10, 2: 15}, 30, {0: 6, 1: 10, 2: 15}),
+        ({0: 3, 1: -2, 2: -1, 3: -1, 4: -3, 7: 1}, 65536,
+         {0: -26215, 1: 26214, 2: 13107, 3: 13107, 4: -26215, 7: 13107}),
+        # Determinants sharing a factor with m: (1 + e0)(1 - e0) = 0; 4 - 1 = 3 and 9 - 1 = 8 modulo 6.
+        ({0: 1, 1: 1}, 10, None),
+        ({0: 2, 1: 1}, 6, None),
+        ({0: 3, 1: 1}, 6, None),
         # Nothing to invert: empty, all zero, or every coefficient a multiple of m.
         ({}, 7, None),
         ({0: 0, 3: 0}, 7, None),
@@ -202,15 +248,10 @@ def test_inv_cases(whole, coeffs, mod, want):
             whole.inv(a, mod)
         assert str(err.value) == NOT_INVERTIBLE + str(mod)
     else:
-        assert whole.inv(a, mod).to_dict() == want
+        x = whole.inv(a, mod)
+        assert x.to_dict() == want
+        assert whole.gp_mod(a, x, mod).to_dict() == centred_dict({0: 1}, mod)
     assert a.to_dict() == coeffs
-
-
-def test_inv_refuses_an_invertible_operand_with_a_bad_pivot(whole):
-    a = mv(whole, {0: 5, 1: 2})
-    assert whole.gp_mod(a, mv(whole, {0: 5, 1: -2}), 10).to_dict() == {0: 1}
-    with pytest.raises(RuntimeError, match="not invertible modulo 10"):
-        whole.inv(a, 10)
 
 
 def test_inv_needs_a_modulus(whole):
@@ -218,50 +259,24 @@ def test_inv_needs_a_modulus(whole):
         whole.inv(mv(whole, {0: 1}))
 
 
-def left_product_matrix(A):
-    """8 x 8 matrix of X -> A X: entry (k, j) is the e_k coefficient of A e_j."""
-    L = [[0] * 8 for _ in range(8)]
-    for j in range(8):
-        for k, v in gp_exact(A, {j: 1}).items():
-            L[k][j] = v
-    return L
-
-
-def invertible_mod_prime(L, p):
-    """Whether det(L) is not 0 modulo p, by elimination over the field."""
-    L = [[v % p for v in row] for row in L]
-    n = len(L)
-    for j in range(n):
-        pivot = next((i for i in range(j, n) if L[i][j]), None)
-        if pivot is None:
-            return False
-        L[j], L[pivot] = L[pivot], L[j]
-        inverse = pow(L[j][j], -1, p)
-        for i in range(j + 1, n):
-            f = L[i][j] * inverse % p
-            L[i] = [(x - f * y) % p for x, y in zip(L[i], L[j])]
-    return True
-
-
-def test_inv_properties(whole):
+def test_inv_exactly_when_the_product_matrix_is_invertible(whole):
+    """For m >= 2 an inverse is returned exactly when det(X -> a X) is coprime to m."""
     r = mvtest.rng(413)
-    for m in random_moduli(r, 36):
-        one = centred_dict({0: 1}, m)
+    for m in [m for m in random_moduli(r, 40) if m >= 2]:
         for trial in range(12):
             A = random_coeffs(r, big=trial % 3 == 2)
             a = mv(whole, A)
-            try:
-                X = whole.inv(a, m).to_dict()
-            except RuntimeError as e:
-                assert str(e) == NOT_INVERTIBLE + str(m)
-                X = None
-            if X is not None:
-                assert all(X[k] == centred(X[k], m) for k in X)
-                x = mv(whole, X)
-                assert whole.gp_mod(a, x, m).to_dict() == one, (A, m)
-                assert whole.gp_mod(x, a, m).to_dict() == one, (A, m)
-            if is_prime(m):
-                assert (X is not None) == invertible_mod_prime(left_product_matrix(A), m), (A, m)
+            invertible = math.gcd(det(left_product_matrix(A)), m) == 1
+            if not invertible:
+                with pytest.raises(RuntimeError) as err:
+                    whole.inv(a, m)
+                assert str(err.value) == NOT_INVERTIBLE + str(m)
+                continue
+            X = whole.inv(a, m).to_dict()
+            assert all(X[k] == centred(X[k], m) for k in X)
+            x = mv(whole, X)
+            assert whole.gp_mod(a, x, m).to_dict() == {0: 1}, (A, m)
+            assert whole.gp_mod(x, a, m).to_dict() == {0: 1}, (A, m)
 
 
 # --- solve_mod ------------------------------------------------------------------
@@ -274,9 +289,23 @@ def test_inv_properties(whole):
         ({}, {}, [], [], 7, {}),
         ({1: 1}, {0: 1}, [1, 1, 1], [0], 7, {1: 1}),  # repeated ids count once
         ({0: 2, 1: 1}, {0: 3, 1: 1, 2: 99}, [0, 1], [0, 1], 5, {1: -2}),  # blade 2 of Y is ignored
-        # The unreduced 7 is the larger pivot and has no inverse; reduced, the system solves.
-        ({0: 7, 1: 1}, {0: 1}, [0, 1], [0, 1], 7, NO_UNIQUE),
+        # Unreduced entries that are not units (7 modulo 7, 2 modulo 2) do not
+        # stop a square system whose matrix is invertible.
+        ({0: 7, 1: 1}, {0: 1}, [0, 1], [0, 1], 7, {1: 1}),
         ({1: 1}, {0: 1}, [0, 1], [0, 1], 7, {1: 1}),
+        ({0: 2, 1: 1}, {0: 1}, [0, 1], [0, 1], 2, {1: 1}),
+        # Composite moduli: columns whose entries together are coprime to m.
+        ({0: 5, 1: 2}, {0: 1}, [0, 1], [0, 1], 10, {0: 5, 1: -2}),
+        ({2: 5, 3: 2}, {2: 1}, [0, 1], [2, 3], 10, {0: 5, 1: 2}),
+        ({0: 6, 1: 10, 2: 15}, {0: 1}, [0, 1, 2, 3], [0, 1, 2, 3], 30, {0: 6, 1: 10, 2: 15}),
+        # Not invertible: the last pivot 1 - 9 = -8 shares 2 with 6; 1 + e0 has determinant 0.
+        ({0: 1, 1: 3}, {0: 1}, [0, 1], [0, 1], 6, BACK_SUB),
+        ({0: 1, 1: 1}, {0: 1}, [0, 1], [0, 1], 10, NO_UNIQUE),
+        # Not square, or modulo 1: the pivot is still the largest magnitude, so
+        # 4 is chosen over the unit 3 modulo 8.
+        ({0: 4, 1: 3}, {0: 4, 1: 3}, [0], [0, 1], 8, NO_UNIQUE),
+        ({0: 1, 1: 1}, {0: 1}, [0, 1], [0, 1], 1, NO_UNIQUE),
+        ({0: 3}, {0: 1}, [0], [0], 1, BACK_SUB),
         # Singular (no entry in the second column) and inconsistent (spare row 1 = 0).
         ({0: 1}, {0: 1}, [0, 1], [0, 2], 7, NO_UNIQUE),
         ({0: 3}, {0: 1, 1: 1}, [0], [0, 1], 7, NO_UNIQUE),
@@ -286,8 +315,8 @@ def test_inv_properties(whole):
         # The negation of -2^63 in the matrix is exact: 2^63 = 1 modulo 7.
         ({3: INT64_MIN}, {0: 1}, [3], [0], 7, {3: 1}),
         ({3: INT64_MIN}, {0: INT64_MIN}, [3], [0], 4294967291, {3: -1}),
-        # |-2^63| is the larger magnitude, so the even pivot is chosen modulo 2.
-        ({0: INT64_MAX, 1: INT64_MIN}, {0: 1}, [0, 1], [0, 1], 2, NO_UNIQUE),
+        # Modulo 2 the matrix of 2^63 - 1 - 2^63 e0 is the identity.
+        ({0: INT64_MAX, 1: INT64_MIN}, {0: 1}, [0, 1], [0, 1], 2, {0: 1}),
         ({0: 1}, {0: 1}, [0, 1], [0, 1], 2, {0: 1}),
     ],
 )
@@ -302,32 +331,25 @@ def test_solve_mod_cases(whole, A, Y, cols, rows, m, want):
     assert (a.to_dict(), y.to_dict()) == (A, Y)
 
 
-def test_solve_mod_reduce_makes_the_system_solvable(whole):
-    a = mv(whole, {0: 7, 1: 1})
-    one = mv(whole, {0: 1})
-    with pytest.raises(RuntimeError, match=NO_UNIQUE):
-        whole.solve_mod(a, one, [0, 1], [0, 1], 7)
-    assert whole.solve_mod(whole.reduce(a, 7), one, [0, 1], [0, 1], 7).to_dict() == {1: 1}
-
-
-def test_solve_mod_solutions_reproduce_y(whole):
+def test_solve_mod_square_systems_solve_exactly_when_invertible(whole):
+    """A square system modulo m >= 2 has a solution, which reproduces Y, exactly
+    when the determinant of its matrix is coprime to m."""
     r = mvtest.rng(414)
-    solved = 0
-    for m in random_moduli(r, 30):
+    for m in [m for m in random_moduli(r, 34) if m >= 2]:
         for trial in range(10):
             big = trial % 2 == 1
             A = random_coeffs(r, big)
             cols = r.sample(range(8), r.randint(1, 8))
             rows = cols if r.random() < 0.5 else r.sample(range(8), len(cols))
             Y = random_coeffs(r, big)
-            try:
-                X = whole.solve_mod(mv(whole, A), mv(whole, Y), cols, rows, m).to_dict()
-            except RuntimeError as e:
-                assert str(e) in (NO_UNIQUE, BACK_SUB), e
+            invertible = math.gcd(det(left_product_matrix(A, sorted(cols), sorted(rows))), m) == 1
+            if not invertible:
+                with pytest.raises(RuntimeError) as err:
+                    whole.solve_mod(mv(whole, A), mv(whole, Y), cols, rows, m)
+                assert str(err.value) in (NO_UNIQUE, BACK_SUB)
                 continue
-            solved += 1
+            X = whole.solve_mod(mv(whole, A), mv(whole, Y), cols, rows, m).to_dict()
             assert set(X) <= set(cols) and all(X[k] == centred(X[k], m) for k in X)
             AX = gp_exact(A, X)
             assert {k: centred(AX.get(k, 0), m) for k in rows} == {k: centred(Y.get(k, 0), m) for k in rows}, (
                 A, Y, cols, rows, m)
-    assert solved

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -247,11 +250,14 @@ TEST(ModularSolver, Statuses) {
     Matrix X;
     EXPECT_EQ(Solve(MakeMatrix<std::int64_t>({{0, 1}, {0, 2}}), MakeMatrix<std::int64_t>({{1}, {1}}), 7, X),
               ESolveStatus::Singular);
-    // The pivot is the larger magnitude, 4, whatever its residue: no inverse modulo 8.
-    EXPECT_EQ(Solve(MakeMatrix<std::int64_t>({{3, 1}, {4, 1}}), MakeMatrix<std::int64_t>({{1}, {1}}), 8, X),
+    // Every entry of the first column is even: the determinant is too.
+    EXPECT_EQ(Solve(MakeMatrix<std::int64_t>({{2, 1}, {4, 1}}), MakeMatrix<std::int64_t>({{1}, {1}}), 8, X),
               ESolveStatus::PivotNotInvertible);
-    // |-2^63| passes 2^63 - 1: the even pivot is chosen and refused modulo 2.
-    EXPECT_EQ(Solve(MakeMatrix<std::int64_t>({{kMax, 0}, {kMin, 1}}), MakeMatrix<std::int64_t>({{1}, {1}}), 2, X),
+    // Multiples of m count as candidates but give no pivot.
+    EXPECT_EQ(Solve(MakeMatrix<std::int64_t>({{7, 1}, {kMin + 1, 1}}), MakeMatrix<std::int64_t>({{1}, {1}}), 7, X),
+              ESolveStatus::PivotNotInvertible);
+    // Not square: the pivot is still the larger magnitude, 4, with no inverse modulo 8.
+    EXPECT_EQ(Solve(MakeMatrix<std::int64_t>({{3}, {4}, {0}}), MakeMatrix<std::int64_t>({{3}, {4}, {0}}), 8, X),
               ESolveStatus::PivotNotInvertible);
     // A single row has nothing to eliminate; back substitution finds the pivot.
     Matrix A = MakeMatrix<std::int64_t>({{3}}), Y = MakeMatrix<std::int64_t>({{1}});
@@ -266,6 +272,124 @@ TEST(ModularSolver, Statuses) {
     EXPECT_EQ(X.At(0, 0), 2);
     EXPECT_EQ(X.At(1, 0), 0);
     EXPECT_EQ(Solve(tall, MakeMatrix<std::int64_t>({{2}, {15}}), 7, X), ESolveStatus::Inconsistent);
+}
+
+// Elimination as it was when every pivot was the largest stored magnitude.
+template <class T>
+ESolveStatus MagnitudeElimination(CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y, std::int64_t m) {
+    if (!detail::StartElimination(perm, A, Y)) return ESolveStatus::Ok;
+    const std::uint64_t rows = A.Rows(), cols = A.Cols(), n = Y.Cols();
+    const std::uint64_t M = detail::UnsignedMagnitude(m);
+    for (std::uint64_t j = 0; j < std::min(rows, cols); ++j) {
+        WideUInt best = 0;
+        std::uint64_t bestPos = j;
+        for (std::uint64_t k = j; k < rows; ++k) {
+            const WideUInt candidate = detail::UnsignedMagnitude(WideInt(A.At(perm[k], j)));
+            if (candidate > best) {
+                best = candidate;
+                bestPos = k;
+            }
+        }
+        if (best == 0) return ESolveStatus::Singular;
+        if (bestPos != j) std::swap(perm[j], perm[bestPos]);
+        const std::uint64_t p = perm[j];
+        if (j + 1 == rows) continue;
+        const std::int64_t inverse = ModInverse(detail::CenteredResidueOf(WideInt(A.At(p, j)), M), m);
+        if (inverse == 0) return ESolveStatus::PivotNotInvertible;
+        for (std::uint64_t k = j + 1; k < rows; ++k) {
+            const std::uint64_t r = perm[k];
+            const WideInt f = detail::CenteredResidueOf(WideInt(inverse) * WideInt(A.At(r, j)), M);
+            for (std::uint64_t c = j + 1; c < cols; ++c)
+                A.At(r, c) = T(detail::ResidueOfMulSub(A.At(r, c), A.At(p, c), f, M));
+            for (std::uint64_t t = 0; t < n; ++t) Y.At(r, t) = T(detail::ResidueOfMulSub(Y.At(r, t), Y.At(p, t), f, M));
+            A.At(r, j) = T(0);
+        }
+    }
+    for (std::uint64_t i = cols; i < rows; ++i)
+        for (std::uint64_t t = 0; t < n; ++t)
+            if (Y.At(perm[i], t) != T(0)) return ESolveStatus::Inconsistent;
+    return ESolveStatus::Ok;
+}
+
+struct Outcome {
+    ESolveStatus elimination, backSub = ESolveStatus::Ok;
+    CRowPermutation perm;
+    Matrix A, Y;
+};
+
+template <class Eliminate>
+Outcome RunSteps(Eliminate eliminate, Matrix A, Matrix Y, std::int64_t m) {
+    Outcome o;
+    o.elimination = eliminate(o.perm, A, Y, m);
+    if (o.elimination == ESolveStatus::Ok) o.backSub = TriangularBackSub(o.perm, A, Y, m);
+    o.A = A;
+    o.Y = Y;
+    return o;
+}
+
+bool SameValues(const Matrix& a, const Matrix& b) {
+    return a.Rows() == b.Rows() && a.Cols() == b.Cols() && std::equal(a.data.begin(), a.data.end(), b.data.begin());
+}
+
+// A solution is unique, so pivoting on units changes no answer the magnitude
+// pivots gave; systems that are not square, and moduli below 2, take exactly
+// the old steps. A square system solved now satisfies A X = Y modulo m.
+TEST(ModularSolver, AgreesWithMagnitudePivotingWhereThatSolved) {
+    std::mt19937_64 rng(2718);
+    const std::int64_t moduli[] = {-8, 0, 1, 2, 3, 4, 6, 8, 9, 10, 12, 7, 65536, 4294967291, 4294967295, kMax};
+    auto entry = [&](std::int64_t m) -> std::int64_t {
+        switch (rng() % 4) {
+            case 0: return std::int64_t(rng() % 9) - 4;
+            // A multiple of m, wrapping for the largest m.
+            case 1: return std::int64_t(rng() % 5 * std::uint64_t(m));
+            case 2: return rng() % 2 ? kMin : kMax;
+            default: return std::int64_t(rng());
+        }
+    };
+    int newlySolved = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::int64_t m = moduli[rng() % std::size(moduli)];
+        const std::uint64_t rows = 1 + rng() % 5;
+        // Wider than tall fails in back substitution for both (line 258).
+        const std::uint64_t cols = rng() % 4 ? rows : 1 + rng() % rows;
+        Matrix A, Y;
+        A.SetSize(rows, cols);
+        Y.SetSize(rows, 1 + rng() % 2);
+        for (auto& v : A.data) v = entry(m);
+        for (auto& v : Y.data) v = entry(m);
+
+        Outcome before = RunSteps([](auto&... a) { return MagnitudeElimination(a...); }, A, Y, m);
+        Outcome now = RunSteps([](auto&... a) { return GaussElimination(a...); }, A, Y, m);
+        const bool solvedBefore = before.elimination == ESolveStatus::Ok && before.backSub == ESolveStatus::Ok;
+        if (rows != cols || m < 2) {
+            ASSERT_EQ(now.elimination, before.elimination) << trial;
+            ASSERT_EQ(now.backSub, before.backSub) << trial;
+            ASSERT_EQ(now.perm, before.perm) << trial;
+            ASSERT_TRUE(SameValues(now.A, before.A) && SameValues(now.Y, before.Y)) << trial;
+            continue;
+        }
+        if (now.elimination != ESolveStatus::Ok || now.backSub != ESolveStatus::Ok) {
+            ASSERT_FALSE(solvedBefore) << trial;
+            continue;
+        }
+        Matrix X, Xbefore;
+        SortRows(X, now.perm, now.Y);
+        if (solvedBefore) {
+            SortRows(Xbefore, before.perm, before.Y);
+            ASSERT_TRUE(SameValues(X, Xbefore)) << trial;
+        } else {
+            ++newlySolved;
+        }
+        for (std::uint64_t i = 0; i < rows; ++i)
+            for (std::uint64_t t = 0; t < Y.Cols(); ++t) {
+                WideInt sum = -WideInt(Y.At(i, t));
+                for (std::uint64_t c = 0; c < cols; ++c)
+                    sum += detail::CenteredResidueOf(WideInt(A.At(i, c)) * X.At(c, t), std::uint64_t(m));
+                ASSERT_EQ(sum % m, 0) << trial;
+            }
+    }
+    // The sample reaches systems only the unit pivots solve.
+    EXPECT_GT(newlySolved, 0);
 }
 
 TEST(ModularSolver, FailureTexts) {
@@ -286,12 +410,16 @@ TEST(ModularInverse, Statuses) {
     // Multiples of m reduce to 0, which has no inverse modulo m >= 2.
     EXPECT_EQ(Inverse(result, Make({{0, 14}, {3, kMin}}), 2), EInverseStatus::NotInvertible);
     EXPECT_EQ(Inverse(result, Make({{0, 3}}), 6), EInverseStatus::PivotNotInvertible);
-    EXPECT_EQ(Inverse(result, Make({{0, 5}, {1, 2}}), 10), EInverseStatus::PivotNotInvertible);
+    // (1 + e0)(1 - e0) = 0.
+    EXPECT_EQ(Inverse(result, Make({{0, 1}, {1, 1}}), 10), EInverseStatus::NotInvertible);
     EXPECT_EQ(Entries(result), (std::map<std::uint32_t, std::int64_t>{{5, 9}}));  // untouched on failure
 
     E3M0Whole inverse;
     ASSERT_EQ(Inverse(inverse, Make({{0, 3}}), 7), EInverseStatus::Ok);
     EXPECT_EQ(Entries(inverse), (std::map<std::uint32_t, std::int64_t>{{0, -2}}));
+    // No entry of a column of [[5, 2], [2, 5]] is a unit modulo 10; their combination 1 is.
+    ASSERT_EQ(Inverse(inverse, Make({{0, 5}, {1, 2}}), 10), EInverseStatus::Ok);
+    EXPECT_EQ(Entries(inverse), (std::map<std::uint32_t, std::int64_t>{{0, 5}, {1, -2}}));
     // Modulo 1 every value is 0 = 1: the empty multivector is the inverse.
     E3M0Whole any;
     ASSERT_EQ(Inverse(any, Make({{0, 5}, {6, kMin}}), 1), EInverseStatus::Ok);

@@ -19,9 +19,11 @@ namespace Vek::GA {
 enum class ESolveModStatus : int { Ok = 0, NoUniqueSolution = 1, BackSubstitutionFailed = 2 };
 
 // X receives the solution over colMask on success. A and Y are used as
-// stored, not reduced: the largest stored magnitude is the pivot. Errors of
-// the steps (mismatched extents, more distinct columns than rows, a solution
-// with more rows than colMask has ids) pass with their own texts.
+// stored, not reduced. A square system (as many ids in rowMask as in colMask)
+// is solved whenever its matrix is invertible modulo m >= 2; others keep
+// pivoting by magnitude. Errors of the steps (mismatched extents, more
+// distinct columns than rows, a solution with more rows than colMask has ids)
+// pass with their own texts.
 template <ModularScalar T, class Blade>
 ESolveModStatus SolveMod(CDynamicMultivector<T, Blade>& X, const CDynamicMultivector<T, Blade>& A,
                          const CDynamicMultivector<T, Blade>& Y, const CBladeMask<Blade>& colMask,

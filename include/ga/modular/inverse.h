@@ -1,6 +1,8 @@
 #pragma once
 // Multivector inverse modulo m: X with A X = 1 modulo m, found like the
 // general inverse over the reduced operand with the modular solver steps.
+// For m >= 2 it is found whenever it exists, that is whenever the product
+// matrix over the reachable blades is invertible modulo m.
 
 #include <cstdint>
 

@@ -29,6 +29,14 @@ pybind11::detail::type_info*& DynMVTypeRecord() {
 
 namespace pybind11::detail {
 
+// The caster below makes instances through pybind11 internals, checked against
+// this release only.
+static_assert(PYBIND11_VERSION_MAJOR == 3 && PYBIND11_VERSION_MINOR == 0 && PYBIND11_VERSION_PATCH == 4,
+              "DynMV's caster uses pybind11 3.0.4 internals: before moving to another release, re-check "
+              "make_new_instance (instance creation), register_instance (registration), the unique_ptr holder "
+              "placed by hand, and value_and_holder's layout and flags, then change this check and the pins "
+              "(CMakeLists.txt, pyproject.toml, scripts/requirements.txt, scripts/constraints.txt)");
+
 // Loads DynMV arguments (and self) and makes DynMV results through the cached
 // type record. An instance of the class itself is read straight from its
 // value slot; anything else (a Python subclass, another module's DynMV, None)

@@ -44,11 +44,13 @@ if [ ! -x "$VENV/bin/python" ] || ! "$VENV/bin/python" -c 'import sys; assert sy
     "$PY312" -m venv "$VENV"
 fi
 PY="$VENV/bin/python"
-# Skip the install round trip when the pinned set is already there.
+# What the build and tests need, at the exact versions of the constraints
+# file. Skip the install round trip when that set is already there.
 REQ="$ROOT/scripts/requirements.txt"
+CONSTRAINTS="$ROOT/scripts/constraints.txt"
 STAMP="$VENV/.requirements.stamp"
-if [ ! -f "$STAMP" ] || ! cmp -s "$REQ" "$STAMP"; then
-    "$PY" -m pip install -q --disable-pip-version-check -r "$REQ"
-    cp "$REQ" "$STAMP"
+if [ ! -f "$STAMP" ] || ! cat "$REQ" "$CONSTRAINTS" | cmp -s - "$STAMP"; then
+    "$PY" -m pip install -q --disable-pip-version-check -r "$REQ" -c "$CONSTRAINTS"
+    cat "$REQ" "$CONSTRAINTS" >"$STAMP"
 fi
 export PATH="$VENV/bin:$PATH"

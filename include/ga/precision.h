@@ -4,12 +4,8 @@
 #include <string>
 #include <type_traits>
 
-#if defined(_WIN32)
-#define VEK_EXPORT __declspec(dllexport)
-#else
 // `used` makes every module emit (and so export) these inline functions.
 #define VEK_EXPORT __attribute__((visibility("default"), used))
-#endif
 
 namespace Vek {
 
@@ -59,3 +55,5 @@ inline VEK_EXPORT std::string ValueFormatString<unsigned long>() {
 }
 
 }  // namespace Vek
+
+#undef VEK_EXPORT

@@ -13,6 +13,39 @@
 #include <stdexcept>
 #include <type_traits>
 
+namespace Vek::GA::detail {
+
+// a + b and a * b with a as the first source operand of the instruction (on
+// x86-64; plain arithmetic elsewhere). AVX code gets the VEX forms, since
+// legacy SSE instructions among VEX ones cost state transitions.
+inline double AddLeftFirst(double a, double b) {
+#if defined(__x86_64__) && defined(__AVX__)
+    double sum;
+    __asm__("vaddsd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
+    return sum;
+#elif defined(__x86_64__)
+    __asm__("addsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+#else
+    return a + b;
+#endif
+}
+
+inline double MulLeftFirst(double a, double b) {
+#if defined(__x86_64__) && defined(__AVX__)
+    double product;
+    __asm__("vmulsd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
+    return product;
+#elif defined(__x86_64__)
+    __asm__("mulsd %1, %0" : "+x"(a) : "x"(b));
+    return a;
+#else
+    return a * b;
+#endif
+}
+
+}  // namespace Vek::GA::detail
+
 namespace Vek::GA::Arith {
 
 template <class T>
@@ -21,25 +54,14 @@ inline constexpr bool kWraps = std::is_integral_v<T> && std::is_signed_v<T>;
 template <class T>
 using Unsigned = std::make_unsigned_t<T>;
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define VEK_GA_PIN_DOUBLE_OPERANDS 1
-#else
-#define VEK_GA_PIN_DOUBLE_OPERANDS 0
-#endif
-
 template <class T>
 constexpr T Add(T a, T b) {
     if constexpr (kWraps<T>) {
         return static_cast<T>(static_cast<Unsigned<T>>(a) + static_cast<Unsigned<T>>(b));
     } else {
-#if VEK_GA_PIN_DOUBLE_OPERANDS
         if constexpr (std::is_same_v<T, double>) {
-            if (!std::is_constant_evaluated()) {
-                __asm__("addsd %1, %0" : "+x"(a) : "x"(b));
-                return a;
-            }
+            if (!std::is_constant_evaluated()) return detail::AddLeftFirst(a, b);
         }
-#endif
         return a + b;
     }
 }
@@ -57,14 +79,9 @@ constexpr T Mul(T a, T b) {
     if constexpr (kWraps<T>) {
         return static_cast<T>(static_cast<Unsigned<T>>(a) * static_cast<Unsigned<T>>(b));
     } else {
-#if VEK_GA_PIN_DOUBLE_OPERANDS
         if constexpr (std::is_same_v<T, double>) {
-            if (!std::is_constant_evaluated()) {
-                __asm__("mulsd %1, %0" : "+x"(a) : "x"(b));
-                return a;
-            }
+            if (!std::is_constant_evaluated()) return detail::MulLeftFirst(a, b);
         }
-#endif
         return a * b;
     }
 }

@@ -26,10 +26,15 @@ namespace Vek::GA::detail {
 
 #if VEK_GA_HAS_SSE2_LANES
 
-// left * right and left + right with left as the first operand of the
-// instruction, as Arith::Mul and Arith::Add pin it (see scalar_arith.h).
+// left * right and left + right with left as the first source operand of the
+// instruction, as Arith::Mul and Arith::Add pin it (see scalar_arith.h), in
+// the same forms (VEX in AVX code).
 inline __m128d MulLeftFirst(__m128d left, __m128d right) {
-#if VEK_GA_PIN_DOUBLE_OPERANDS
+#if defined(__x86_64__) && defined(__AVX__)
+    __m128d product;
+    __asm__("vmulpd %2, %1, %0" : "=x"(product) : "x"(left), "x"(right));
+    return product;
+#elif defined(__x86_64__)
     __asm__("mulpd %1, %0" : "+x"(left) : "x"(right));
     return left;
 #else
@@ -38,7 +43,11 @@ inline __m128d MulLeftFirst(__m128d left, __m128d right) {
 }
 
 inline __m128d AddLeftFirst(__m128d left, __m128d right) {
-#if VEK_GA_PIN_DOUBLE_OPERANDS
+#if defined(__x86_64__) && defined(__AVX__)
+    __m128d sum;
+    __asm__("vaddpd %2, %1, %0" : "=x"(sum) : "x"(left), "x"(right));
+    return sum;
+#elif defined(__x86_64__)
     __asm__("addpd %1, %0" : "+x"(left) : "x"(right));
     return left;
 #else

@@ -141,12 +141,8 @@ inline constexpr std::uint64_t kAhead = 4;
 // Asks the processor to load a multivector's storage (a hint only).
 template <class T, class Blade>
 void Prefetch(const CDynamicMultivector<T, Blade>& m) {
-#if defined(__GNUC__)
     const char* p = reinterpret_cast<const char*>(&m);
     for (std::size_t offset = 0; offset < sizeof m; offset += 64) __builtin_prefetch(p + offset);
-#else
-    (void)m;
-#endif
 }
 
 // The target becomes rows x mvs.size(): column t holds mvs[t]'s stored

@@ -24,8 +24,8 @@ public:
     Element* position;
     std::uint64_t stride;
 
-    CBasicStrideIterator(Element* position, std::uint64_t stride) : position(position), stride(stride) {
-        if (stride == 0) Fail(kZeroStride);
+    CBasicStrideIterator(Element* start, std::uint64_t step) : position(start), stride(step) {
+        if (step == 0) Fail(kZeroStride);
     }
 
     Element& operator*() const { return *position; }

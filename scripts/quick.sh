@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The everyday loop: builds and installs the four modules (incrementally),
+# runs the Python tests against them and the C++ tests in an optimised build.
+# The project's own code compiles with -Werror here.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$ROOT"
+apt_install g++ libgtest-dev
+
+JOBS="$(nproc)"
+
+echo "== build and install the modules"
+"$PY" -m pip install -q --disable-pip-version-check --no-build-isolation \
+    --config-settings=cmake.define.MVEXT_WERROR=ON .
+
+echo "== Python tests"
+MVEXT_EXPECT_DIR="$VENV" "$PY" -m pytest -q -p no:cacheprovider tests
+
+# Some results (the NaN a sum of two NaN carries) differ only once the
+# compiler optimises, so the C++ tests run at the wheel's optimisation too.
+echo "== optimised build (Release) of the C++ tests"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DMVEXT_BUILD_MODULES=OFF -DMVEXT_BUILD_TESTS=ON \
+    -DMVEXT_WERROR=ON >/dev/null
+cmake --build build/release -j "$JOBS"
+
+echo "== C++ tests (optimised)"
+ctest --test-dir build/release --output-on-failure -j "$JOBS"

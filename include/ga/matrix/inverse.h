@@ -16,6 +16,39 @@
 
 namespace Vek::GA {
 
+namespace detail {
+
+// The steps both inverses share once W (the operand as the solver sees it)
+// and its seed blades are known: the blade set products with W can reach, the
+// product matrix over it, and A X = 1 solved on it. `modulus` is empty for
+// the floating-point solver and holds m for the modular one.
+template <class T, class Blade, class... Modulus>
+EInverseStatus SolveForInverse(CDynamicMultivector<T, Blade>& result, const CDynamicMultivector<T, Blade>& W,
+                               const CBladeMask<Blade>& seed, Modulus... modulus) {
+    CDynamicMultivector<T, Blade> E;
+    E.coefficients.emplace(0u, T(1));
+    CBladeMask<Blade> S;
+    EvalProductBladeMask_GP(S, W, seed, true, true);
+
+    CMatrix<T> M, Y, sorted;
+    CRowPermutation perm;
+    EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
+    ToMatrix(Y, E, S);
+
+    switch (GaussElimination(perm, M, Y, modulus...)) {
+        case ESolveStatus::Ok: break;
+        case ESolveStatus::PivotNotInvertible: return EInverseStatus::PivotNotInvertible;
+        default: return EInverseStatus::NotInvertible;
+    }
+    if (TriangularBackSub(perm, M, Y, modulus...) != ESolveStatus::Ok) return EInverseStatus::PivotNotInvertible;
+
+    SortRows(sorted, perm, Y);
+    ToMultivector(result, sorted, S);
+    return EInverseStatus::Ok;
+}
+
+}  // namespace detail
+
 // result receives X only on success; a non-invertible operand is a status.
 template <std::floating_point T, class Blade>
 EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMultivector<T, Blade>& A) {
@@ -28,31 +61,10 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
     if (!significant) return EInverseStatus::NotInvertible;
 
     return Wrapped(ErrorSites::Inverse, [&] {
-        CDynamicMultivector<T, Blade> E;
-        E.coefficients.emplace(0u, T(1));
         const CDynamicMultivector<T, Blade> W(A);
-
         // Near-zero entries stay out of the seed but still join the blade set
         // through the completion, which runs over every stored id of W.
-        const auto seed = CBladeMask<Blade>::FromMultivector(W, true);
-        CBladeMask<Blade> S;
-        EvalProductBladeMask_GP(S, W, seed, true, true);
-
-        CMatrix<T> M, Y, sorted;
-        CRowPermutation perm;
-        EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
-        ToMatrix(Y, E, S);
-
-        switch (GaussElimination(perm, M, Y)) {
-            case ESolveStatus::Ok: break;
-            case ESolveStatus::PivotNotInvertible: return EInverseStatus::PivotNotInvertible;
-            default: return EInverseStatus::NotInvertible;
-        }
-        if (TriangularBackSub(perm, M, Y) != ESolveStatus::Ok) return EInverseStatus::PivotNotInvertible;
-
-        SortRows(sorted, perm, Y);
-        ToMultivector(result, sorted, S);
-        return EInverseStatus::Ok;
+        return detail::SolveForInverse(result, W, CBladeMask<Blade>::FromMultivector(W, true));
     });
 }
 

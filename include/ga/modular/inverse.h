@@ -8,10 +8,7 @@
 
 #include "ga/errors.h"
 #include "ga/matrix/blade_mask.h"
-#include "ga/matrix/matrix.h"
-#include "ga/matrix/prediction.h"
-#include "ga/matrix/product_matrix.h"
-#include "ga/matrix/solve.h"
+#include "ga/matrix/inverse.h"
 #include "ga/modular/reduce.h"
 #include "ga/modular/residue.h"
 #include "ga/modular/solve.h"
@@ -32,34 +29,13 @@ EInverseStatus Inverse(CDynamicMultivector<T, Blade>& result, const CDynamicMult
     if (!nonzero) return EInverseStatus::NotInvertible;
 
     return Wrapped(ErrorSites::Inverse, [&] {
-        CDynamicMultivector<T, Blade> E;
-        E.coefficients.emplace(0u, T(1));
         const CDynamicMultivector<T, Blade> W = ReduceCoefficients(A, m);
 
         const auto seed = CBladeMask<Blade>::FromMultivector(W, true);
         // A multiple of m is 0, which has no inverse unless 0 = 1 (modulo 1,
         // where the empty result is the inverse).
         if (seed.Size() == 0 && detail::UnsignedMagnitude(m) != 1) return EInverseStatus::NotInvertible;
-        CBladeMask<Blade> S;
-        EvalProductBladeMask_GP(S, W, seed, true, true);
-
-        CMatrix<T> M;
-        EvalProductMatrix_GP(M, W, S, S, S, true, EInvolution::Identity, EInvolution::Identity);
-        CMatrix<T> Y;
-        ToMatrix(Y, E, S);
-
-        CRowPermutation perm;
-        switch (GaussElimination(perm, M, Y, m)) {
-            case ESolveStatus::Ok: break;
-            case ESolveStatus::PivotNotInvertible: return EInverseStatus::PivotNotInvertible;
-            default: return EInverseStatus::NotInvertible;
-        }
-        if (TriangularBackSub(perm, M, Y, m) != ESolveStatus::Ok) return EInverseStatus::PivotNotInvertible;
-
-        CMatrix<T> sorted;
-        SortRows(sorted, perm, Y);
-        ToMultivector(result, sorted, S);
-        return EInverseStatus::Ok;
+        return detail::SolveForInverse(result, W, seed, m);
     });
 }
 

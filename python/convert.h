@@ -113,8 +113,9 @@ namespace mvext {
 // A Python sequence of one build's DynMV objects, taken as the tuple of its
 // items when the argument is loaded (each checked as a list of DynMV would
 // be): Python code run while later arguments convert cannot change which
-// items are read. The items' multivectors are read in place, never copied, so
-// a change made to an item itself in that time is seen.
+// items are read. Their multivectors are read in place, not copied (a copy
+// would be as large as the result of to_matrix_batch over every blade), so a
+// change made to an item itself in that time is seen.
 template <class MV>
 class MVList {
 public:

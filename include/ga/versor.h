@@ -20,9 +20,9 @@ namespace Vek::GA {
 //
 // In exact arithmetic a pass lowers the top grade of a versor's remainder, so
 // Dim passes would do; but the tolerance is absolute, and rounding left by
-// large coefficients can need further passes (a dozen, say) to fall below
-// it. The bound is there only for inputs that never finish (e_0 + e_1 e_2
-// comes back to itself every second pass); the line-795 text names it.
+// large coefficients can take dozens of further passes to fall below it.
+// The bound is there only for inputs that never finish (e_0 + e_1 e_2 comes
+// back to itself every second pass); the line-795 text names it.
 inline constexpr std::size_t kVersorPassLimit = 64;
 
 template <class T, class B>

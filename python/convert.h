@@ -118,32 +118,31 @@ private:
 
 namespace mvext {
 
-// A Python sequence of one build's DynMV objects, taken by reference: the
-// elements are checked when the argument is loaded (as a list of DynMV would
-// be) and later read in place, never copied. It holds the list or tuple it
-// reads; any other sequence or iterable is first made a tuple.
+// A Python sequence of one build's DynMV objects, taken as the tuple of its
+// items when the argument is loaded (each checked as a list of DynMV would
+// be): Python code run while later arguments convert cannot change which
+// items are read. Their multivectors are read in place, not copied (a copy
+// would be as large as the result of to_matrix_batch over every blade), so a
+// change made to an item itself in that time is seen.
 template <class MV>
 class MVList {
 public:
-    std::size_t size() const { return std::size_t(PySequence_Fast_GET_SIZE(seq.ptr())); }
+    std::size_t size() const { return std::size_t(PyTuple_GET_SIZE(items.ptr())); }
 
     const MV& operator[](std::size_t k) const {
         // Only Python code run while later arguments were converted could
-        // have changed a list since it was checked.
-        if (k >= size()) throw py::index_error("mvs changed while the arguments were converted");
-        MV* value = py::detail::make_caster<MV>::Peek(PySequence_Fast_GET_ITEM(seq.ptr(), py::ssize_t(k)));
+        // have made a checked item hold no multivector of this build.
+        MV* value = py::detail::make_caster<MV>::Peek(PyTuple_GET_ITEM(items.ptr(), py::ssize_t(k)));
         if (!value) throw py::type_error("mvs changed while the arguments were converted");
         return *value;
     }
 
     // Hint: load the k-th object, which leads to its multivector.
-    void Prefetch([[maybe_unused]] std::size_t k) const {
-#if defined(__GNUC__)
-        if (k < size()) __builtin_prefetch(PySequence_Fast_GET_ITEM(seq.ptr(), py::ssize_t(k)));
-#endif
+    void Prefetch(std::size_t k) const {
+        if (k < size()) __builtin_prefetch(PyTuple_GET_ITEM(items.ptr(), py::ssize_t(k)));
     }
 
-    py::object seq;
+    py::tuple items;
 };
 
 // The entries of a mapping argument. They are converted from a list of its
@@ -211,17 +210,31 @@ public:
     // bytes, and in convert mode the other iterables it takes.
     bool load(handle src, bool convert) {
         if (!object_is_convertible_to_std_vector(src)) return false;
-        object seq;
-        if (PyList_CheckExact(src.ptr()) || PyTuple_CheckExact(src.ptr()))
-            seq = reinterpret_borrow<object>(src);
-        else if (isinstance<sequence>(src) || convert)
-            seq = tuple(reinterpret_borrow<iterable>(src));
-        else
-            return false;
-        const ssize_t n = PySequence_Fast_GET_SIZE(seq.ptr());
+        if (PyTuple_CheckExact(src.ptr())) return Take(reinterpret_borrow<tuple>(src));
+        if (!PyList_CheckExact(src.ptr())) {
+            if (!isinstance<sequence>(src) && !convert) return false;
+            return Take(tuple(reinterpret_borrow<iterable>(src)));
+        }
+        // A list's items go into a new tuple in the same pass that checks
+        // them; no Python code runs in between.
+        const ssize_t n = PyList_GET_SIZE(src.ptr());
+        auto items = reinterpret_steal<tuple>(PyTuple_New(n));
+        if (!items) throw error_already_set();
+        for (ssize_t k = 0; k < n; ++k) {
+            PyObject* item = PyList_GET_ITEM(src.ptr(), k);
+            if (!make_caster<MV>::Peek(item)) return false;
+            PyTuple_SET_ITEM(items.ptr(), k, Py_NewRef(item));
+        }
+        value.items = std::move(items);
+        return true;
+    }
+
+private:
+    bool Take(tuple items) {
+        const ssize_t n = PyTuple_GET_SIZE(items.ptr());
         for (ssize_t k = 0; k < n; ++k)
-            if (!make_caster<MV>::Peek(PySequence_Fast_GET_ITEM(seq.ptr(), k))) return false;
-        value.seq = std::move(seq);
+            if (!make_caster<MV>::Peek(PyTuple_GET_ITEM(items.ptr(), k))) return false;
+        value.items = std::move(items);
         return true;
     }
 };

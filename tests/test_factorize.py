@@ -22,7 +22,7 @@ JOIN_ZERO = ("Join", 605, "Join result has zero magnitude")
 JOIN = ("Join", 624, "Error computing blade join")
 MEET_ZERO = ("Meet", 675, "Meet result has zero magnitude")
 MEET = ("Meet", 682, "Error computing blade meet")
-PASSES = ("FactorizeVersor", 795, "Not a versor: factorization needs more passes than there are basis vectors")
+PASSES = ("FactorizeVersor", 795, "Not a versor: factorization did not finish in 64 passes")
 VERSOR = ("FactorizeVersor", 806, "Error factorizing versor")
 DIVIDE = ("operator/", 1255, "Error evaluating division of multivector by scalar")
 DIVIDED = [("integer division by zero",), DIVIDE]
@@ -298,3 +298,19 @@ def test_random_versors(real_mod):
             assert math.isclose(real_mod.magnitude(h), 1.0)
             rest = real_mod.gp(rest, h)
         assert close(rest.to_dict(), scale.to_dict(), 1e-12)
+
+
+def test_large_versor_needing_more_passes_than_basis_vectors():
+    # Two vectors of length 100: the rounding of the products stays above the
+    # absolute tolerance for two passes more than the grade needs.
+    mod = mvtest.load("mvext_e3m0_real")
+    a = mv(mod, {E0: 37.02430710356314, E1: 90.61212001661505, E2: 20.460801294074365})
+    b = mv(mod, {E0: 78.73885124491895, E1: -9.373672767252257, E2: -60.92887298713967})
+    scale, factors = mod.blade_factorize_versor(mod.gp(a, b))
+    assert len(factors) > mod.VECTOR_SPACE_DIM
+    s = scale.to_dict()
+    assert list(s) == [0] and math.isclose(s[0], mod.magnitude(a) * mod.magnitude(b), rel_tol=1e-15)
+    rest = mod.gp(a, b)
+    for h in factors:
+        rest = mod.gp(rest, h)
+    assert close(rest.to_dict(), s, 1e-15 * s[0])

@@ -238,3 +238,40 @@ def test_batch_functions_refuse_bad_elements(mod, name):
     with pytest.raises(ValueError, match="not initialised"):
         call([good, mod.DynMV.__new__(mod.DynMV)], *ids)
 
+
+
+# The list is taken as its items when `mvs` converts; an id converting later
+# runs the change. Each case: (change(mvs, d), coefficients the result shows).
+A, B, C, D = ({0: 1, 1: 2, 3: 3}, {0: 4, 1: 5, 3: 6}, {0: 7, 1: 8, 3: 9}, {0: -1, 1: -2, 3: -3})
+LIST_CHANGES = {
+    "shrink": (lambda mvs, d: mvs.__delitem__(slice(1, None)), [A, B, C]),
+    "clear": (lambda mvs, d: mvs.clear(), [A, B, C]),
+    "grow": (lambda mvs, d: mvs.append(d), [A, B, C]),
+    # The list holds the only reference to the item it drops.
+    "replace": (lambda mvs, d: mvs.__setitem__(1, d), [A, B, C]),
+    # Items are read in place: a change to one is seen.
+    "change an item": (lambda mvs, d: mvs[1].from_dict(D), [A, D, C]),
+}
+BATCH_CALLS = {
+    "to_matrix_batch": lambda mod, mvs, i: mod.to_matrix_batch(mvs, [0, i, 3]),
+    **{
+        f"product_matrix_array_{k}": lambda mod, mvs, i, k=k: getattr(mod, f"product_matrix_array_{k}")(
+            mvs, [0, i, 2], [0, 1, 2, 3]
+        )
+        for k in ("gp", "ip", "op")
+    },
+}
+
+
+@pytest.mark.parametrize("call", BATCH_CALLS.values(), ids=BATCH_CALLS.keys())
+@pytest.mark.parametrize("change, seen", LIST_CHANGES.values(), ids=LIST_CHANGES.keys())
+def test_batch_list_changed_while_ids_convert(mod, call, change, seen):
+    class Id:
+        def __index__(self):
+            change(mvs, d)
+            return 1
+
+    mvs, d = [mv(mod, A), mv(mod, B), mv(mod, C)], mv(mod, D)
+    got = call(mod, mvs, Id())
+    want = call(mod, [mv(mod, x) for x in seen], 1)
+    assert got.shape == want.shape and got.tolist() == want.tolist()

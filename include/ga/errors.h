@@ -88,9 +88,9 @@ inline constexpr ErrorSite JoinZero{"Join", 605, "Join result has zero magnitude
 inline constexpr ErrorSite Join{"Join", 624, "Error computing blade join"};
 inline constexpr ErrorSite MeetZero{"Meet", 675, "Meet result has zero magnitude"};
 inline constexpr ErrorSite Meet{"Meet", 682, "Error computing blade meet"};
-// More passes than basis vectors: the input is not a versor.
-inline constexpr ErrorSite FactorizeVersorPasses{
-    "FactorizeVersor", 795, "Not a versor: factorization needs more passes than there are basis vectors"};
+// The pass bound of FactorizeVersor (versor.h) was reached: the input is not a versor.
+inline constexpr ErrorSite FactorizeVersorPasses{"FactorizeVersor", 795,
+                                                 "Not a versor: factorization did not finish in 64 passes"};
 inline constexpr ErrorSite FactorizeVersor{"FactorizeVersor", 806, "Error factorizing versor"};
 
 // Dense matrix and stride iterators

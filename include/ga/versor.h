@@ -4,6 +4,7 @@
 // scale.
 
 #include <cassert>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -34,11 +35,13 @@ void VersorProduct(CDynamicMultivector<T, B>& result, const CDynamicMultivector<
 // non-null factor h (the first factor when all are null) and sets R = R h;
 // the scalar part of the last R is the scale (1 when it counts as zero).
 //
-// A versor is, up to scale, a product of at most Dim linearly independent
-// vectors, and a pass lowers the top grade of such a remainder by at least
-// one (R_top ^ h = 0 since h lies in R_top). So Dim passes finish every
-// versor; a remainder still open after them means the input is no versor
-// (e_0 + e_1 e_2 comes back to itself every second pass).
+// In exact arithmetic a pass lowers the top grade of a versor's remainder, so
+// Dim passes would do; but the tolerance is absolute, and rounding left by
+// large coefficients can take dozens of further passes to fall below it.
+// The bound is there only for inputs that never finish (e_0 + e_1 e_2 comes
+// back to itself every second pass); the line-795 text names it.
+inline constexpr std::size_t kVersorPassLimit = 64;
+
 template <class T, class B>
 std::pair<CDynamicMultivector<T, B>, std::vector<CDynamicMultivector<T, B>>> FactorizeVersor(
     const CDynamicMultivector<T, B>& v) {
@@ -52,7 +55,7 @@ std::pair<CDynamicMultivector<T, B>, std::vector<CDynamicMultivector<T, B>>> Fac
             for (const auto& [id, c] : r.coefficients)
                 if (id != 0 && !r.IsZero(c) && B::Grade(id) > top) top = B::Grade(id);
             if (top == 0) break;
-            if (factors.size() == B::VectorSpaceDim) Fail(ErrorSites::FactorizeVersorPasses);
+            if (factors.size() == kVersorPassLimit) Fail(ErrorSites::FactorizeVersorPasses);
 
             const std::vector<MV> f = FactorizeBlade(GetGradeProjection(r, top));
             const MV* h = &f.front();

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ void VersorProduct(CDynamicMultivector<T, B>& result, const CDynamicMultivector<
 // The bound is there only for inputs that never finish (e_0 + e_1 e_2 comes
 // back to itself every second pass); the line-795 text names it.
 inline constexpr std::size_t kVersorPassLimit = 64;
+static_assert(kVersorPassLimit == 64 &&
+                  std::string_view(ErrorSites::FactorizeVersorPasses.message).ends_with(" 64 passes"),
+              "the line-795 error text names the pass bound");
 
 template <class T, class B>
 std::pair<CDynamicMultivector<T, B>, std::vector<CDynamicMultivector<T, B>>> FactorizeVersor(

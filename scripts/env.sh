@@ -24,18 +24,89 @@ find_python312() {
     return 1
 }
 
-apt_install() {
-    # Installs the Debian packages that are missing; needs root.
-    local missing=()
-    local pkg
-    for pkg in "$@"; do
-        dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
+# Stops the calling script unless the build has what it needs besides Python,
+# as CMake finds it: a C++ compiler that CMakeLists.txt accepts and, with
+# "gtest", GoogleTest for the C++ tests. Where apt-get is there (as root or
+# through sudo) it installs the Debian packages for what is missing first.
+# Uses the venv's cmake and ninja.
+# The minimum versions are CMakeLists.txt's own.
+cmake_minimum_of() { sed -n "s/^set(MVEXT_MIN_$1 \([0-9]*\))\$/\1/p" "$ROOT/CMakeLists.txt"; }
+MIN_GNU="$(cmake_minimum_of GNU)" MIN_CLANG="$(cmake_minimum_of Clang)" MIN_APPLECLANG="$(cmake_minimum_of AppleClang)"
+need_build_tools() {
+    local want_gtest=0
+    [ "${1:-}" = gtest ] && want_gtest=1
+    probe_build_tools "$want_gtest"
+    [ "$CXX_OK" = 1 ] && [ "$GTEST_OK" != 0 ] && return 0
+
+    local sudo="" pkgs=()
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    if command -v apt-get >/dev/null 2>&1 && { [ -z "$sudo" ] || command -v sudo >/dev/null 2>&1; }; then
+        # A compiler named by CXX is the user's choice; g++ would not replace it.
+        [ "$CXX_OK" = 0 ] && [ -z "${CXX:-}" ] && pkgs+=(g++)
+        [ "$GTEST_OK" = 0 ] && pkgs+=(libgtest-dev)
+    fi
+    if [ ${#pkgs[@]} -gt 0 ]; then
+        # When apt fails (no network, other package names), the message below
+        # still says what is missing.
+        { $sudo apt-get update -qq &&
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${pkgs[@]}" >/dev/null; } || true
+        probe_build_tools "$want_gtest"
+        [ "$CXX_OK" = 1 ] && [ "$GTEST_OK" != 0 ] && return 0
+    fi
+
+    {
+        echo "${0##*/}: missing for the build:"
+        if [ "$CXX_OK" = 0 ]; then
+            local found="none"
+            [ -n "${CXX:-}" ] && found="CXX=$CXX, which CMake cannot use"
+            [ -n "$FOUND_CXX" ] && found="$FOUND_CXX"
+            echo "  - a C++ compiler, GCC >= $MIN_GNU or Clang >= $MIN_CLANG (Apple Clang >= $MIN_APPLECLANG); found: $found."
+            echo "    Install g++ >= $MIN_GNU or clang >= $MIN_CLANG, and set CXX to it if another comes first (e.g. CXX=clang++)."
+        fi
+        if [ "$GTEST_OK" = 0 ]; then
+            echo "  - GoogleTest for the C++ tests; CMake's find_package(GTest) finds none."
+            echo "    Install it (Debian: libgtest-dev), or build and install it and set GTest_DIR to the"
+            echo "    directory of its GTestConfig.cmake or CMAKE_PREFIX_PATH to its install prefix."
+        fi
+    } >&2
+    exit 1
+}
+
+# Configures a throwaway project, in a fresh directory since a cache would
+# keep a compiler or GoogleTest that has gone, and sets CXX_OK (1 or 0),
+# FOUND_CXX ("ID VERSION at PATH", empty when CMake has no working compiler)
+# and, asked with 1, GTEST_OK (1 or 0; empty without a compiler, which CMake's
+# search for GoogleTest needs).
+probe_build_tools() {
+    local want_gtest="$1" dir out line id version path min=""
+    dir="$(mktemp -d)"
+    {
+        echo 'cmake_minimum_required(VERSION 3.24)'
+        echo 'project(probe LANGUAGES CXX)'
+        echo 'message(STATUS "probe-cxx;${CMAKE_CXX_COMPILER_ID};${CMAKE_CXX_COMPILER_VERSION};${CMAKE_CXX_COMPILER}")'
+        if [ "$want_gtest" = 1 ]; then
+            echo 'find_package(GTest)'
+            echo 'message(STATUS "probe-gtest;${GTest_FOUND}")'
+        fi
+    } >"$dir/CMakeLists.txt"
+    out="$(cmake -S "$dir" -B "$dir/build" -G Ninja 2>&1 || true)"
+    rm -rf "$dir"
+    CXX_OK=0 FOUND_CXX="" GTEST_OK=""
+    line="$(grep -o 'probe-cxx;.*' <<<"$out" || true)"
+    [ -n "$line" ] || return 0
+    IFS=';' read -r _ id version path <<<"$line"
+    FOUND_CXX="${id:-an unidentified compiler} $version at $path"
+    case "$id" in
+        GNU) min=$MIN_GNU ;;
+        Clang) min=$MIN_CLANG ;;
+        AppleClang) min=$MIN_APPLECLANG ;;
+    esac
+    [ -n "$min" ] && [ "${version%%.*}" -ge "$min" ] 2>/dev/null && CXX_OK=1
+    if [ "$want_gtest" = 1 ]; then
+        GTEST_OK=0
+        grep -q 'probe-gtest;TRUE' <<<"$out" && GTEST_OK=1
+    fi
+    return 0
 }
 
 PY312="$(find_python312)"

@@ -5,9 +5,21 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$ROOT"
-apt_install g++ libgtest-dev
+need_build_tools gtest
 
 JOBS="$(nproc)"
+
+# By the pinned clang-format: other versions lay out some constructs
+# (requires clauses among them) differently.
+echo "== C++ formatting"
+mapfile -t unformatted < <(find include python modules tests/cpp \( -name '*.h' -o -name '*.cpp' \) -print0 |
+    xargs -0 -n 1 -P "$JOBS" sh -c '"$0" --dry-run --Werror "$1" 2>/dev/null || echo "$1"' "$VENV/bin/clang-format" |
+    sort)
+if [ ${#unformatted[@]} -gt 0 ]; then
+    echo "these files need clang-format: ${unformatted[*]}" >&2
+    echo "format them with: .venv/bin/clang-format -i ${unformatted[*]}" >&2
+    exit 1
+fi
 
 echo "== build and install the modules"
 "$PY" -m pip install -q --disable-pip-version-check --no-build-isolation \

@@ -3,6 +3,6 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$ROOT"
-apt_install g++
+need_build_tools
 "$PY" -m pip install -q --disable-pip-version-check --no-build-isolation .
 "$PY" examples/tour.py

@@ -100,6 +100,9 @@ VERSORS = [
     (real, {0: 0.6, 3: 0.8}, ({0: 1.0}, [{E1: 1.0}, {E0: 0.8, E1: 0.6}])),
     (mask8, {E3: 1.0}, ({0: -1.0}, [{E3: 1.0}])),
     (mask8, {E0: 1.0, E3: 1.0}, ({0: 1.0}, [{E0: R2_AGAIN, E3: R2_AGAIN}])),  # null: taken anyway
+    # e_0 (e_1 + e_2) small enough that FactorizeBlade drops every term of the
+    # contraction: factorized once scaled to unit magnitude
+    (real, {3: 8e-7, 5: 8e-7}, ({0: 1.1313708498984761e-06}, [{E1: R2_AGAIN, E2: R2_AGAIN}, {E0: 1.0}])),
 ]
 
 
@@ -127,8 +130,10 @@ FAILURES = [
     ("meet", every, [{}, {}], [JOIN_ZERO_ONE, JOIN, MEET]),
     ("meet", whole, [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
     ("blade_factorize_versor", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
-    ("blade_factorize_versor", real, [{3: 8e-7, 5: 8e-7}], [ZERO_REST, FACT, VERSOR]),
     ("blade_factorize_versor", every, [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
+    # not a versor, refused at 413; scaled to unit magnitude it runs to the pass
+    # bound instead, and the first failure is the one reported
+    ("blade_factorize_versor", dim4, [{E0: 1e-8, 14: 2e-8}], [NO_FACTOR, FACT, VERSOR]),
     ("blade_factorize_versor", whole, [{E0: 3, E1: 3}], [("integer division by zero",), DIVIDE, VERSOR]),
 ]
 
@@ -314,3 +319,47 @@ def test_large_versor_needing_more_passes_than_basis_vectors():
     for h in factors:
         rest = mod.gp(rest, h)
     assert close(rest.to_dict(), s, 1e-15 * s[0])
+
+
+def rebuild_error(mod, v, scale, factors):
+    """Largest |V h_1 ... h_n - scale| relative to |V|."""
+    rest = v
+    for h in factors:
+        rest = mod.gp(rest, h)
+    diff = mod.sub(rest, scale).to_dict()
+    return max(map(abs, diff.values()), default=0.0) / mod.magnitude(v)
+
+
+# Pairs of vectors whose product the passes refused before the retry on the
+# versor scaled to unit magnitude: one ran into the pass bound, one left
+# FactorizeBlade a top-grade part that was only rounding.
+LARGE_PAIRS = [
+    ([-512, 214, 115, -732], [-242, 876, 237, -29]),
+    ([-468, 129, -520, -607], [469, -36, 108, 714]),
+]
+
+
+@pytest.mark.parametrize("a,b", LARGE_PAIRS)
+def test_large_versors_refused_by_the_plain_passes(a, b):
+    mod = mvtest.load("mvext_e4m0_real")
+    v = mod.gp(*(mv(mod, {1 << i: float(x) for i, x in enumerate(c)}) for c in (a, b)))
+    scale, factors = mod.blade_factorize_versor(v)
+    assert list(scale.to_dict()) == [0] and len(factors) == 2
+    assert math.isclose(scale.get(0), norm(v.to_dict()), rel_tol=1e-12)
+    assert rebuild_error(mod, v, scale, factors) <= 1e-12
+
+
+def test_versors_of_vectors_up_to_length_1000(real_mod):
+    # Lengths log-uniform in [1, 1000]: in four dimensions about half of these
+    # versors leave rounding that never falls below the absolute tolerance.
+    r = mvtest.rng(1000)
+    dim = real_mod.VECTOR_SPACE_DIM
+    for _ in range(300):
+        v = mv(real_mod, {0: 1.0})
+        for _ in range(r.randint(1, dim)):
+            x = [r.uniform(-1, 1) for _ in range(dim)]
+            length = 10 ** r.uniform(0, 3) / math.sqrt(sum(c * c for c in x))
+            v = real_mod.gp(v, mv(real_mod, {1 << i: c * length for i, c in enumerate(x)}))
+        scale, factors = real_mod.blade_factorize_versor(v)
+        assert list(scale.to_dict()) == [0] and vectors(factors)
+        assert rebuild_error(real_mod, v, scale, factors) <= 1e-9, v.to_dict()

@@ -4,8 +4,12 @@
 // scale.
 
 #include <cassert>
+#include <cmath>
 #include <cstddef>
+#include <exception>
+#include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "ga/involutions.h"
 #include "ga/multivector.h"
 #include "ga/products.h"
+#include "ga/scalar_arith.h"
 
 namespace Vek::GA {
 
@@ -46,44 +51,91 @@ static_assert(kVersorPassLimit == 64 &&
                   std::string_view(ErrorSites::FactorizeVersorPasses.message).ends_with(" 64 passes"),
               "the line-795 error text names the pass bound");
 
+// (scale, factors)
 template <class T, class B>
-std::pair<CDynamicMultivector<T, B>, std::vector<CDynamicMultivector<T, B>>> FactorizeVersor(
-    const CDynamicMultivector<T, B>& v) {
+using VersorFactorization = std::pair<CDynamicMultivector<T, B>, std::vector<CDynamicMultivector<T, B>>>;
+
+namespace detail {
+
+template <class T, class B>
+struct VersorPasses {
+    CDynamicMultivector<T, B> remainder;  // V h_1 ... h_n
+    std::vector<CDynamicMultivector<T, B>> factors;
+};
+
+template <class T, class B>
+VersorPasses<T, B> RunVersorPasses(const CDynamicMultivector<T, B>& v) {
+    using MV = CDynamicMultivector<T, B>;
+    VersorPasses<T, B> run{v, {}};
+    MV& r = run.remainder;
+    for (;;) {
+        unsigned top = 0;
+        for (const auto& [id, c] : r.coefficients)
+            if (id != 0 && !r.IsZero(c) && B::Grade(id) > top) top = B::Grade(id);
+        if (top == 0) break;
+        if (run.factors.size() == kVersorPassLimit) Fail(ErrorSites::FactorizeVersorPasses);
+
+        const std::vector<MV> f = FactorizeBlade(GetGradeProjection(r, top));
+        const MV* h = &f.front();
+        for (const MV& x : f)
+            if (!x.IsZero(ScalarProduct(x, x))) {
+                h = &x;
+                break;
+            }
+        run.factors.push_back(*h / h->Magnitude());  // once more: may move the last digit
+
+        MV next;
+        next.precision = v.precision;
+        GeometricProduct(next, r, run.factors.back());
+        r = std::move(next);
+    }
+    return run;
+}
+
+// The scale is the scalar part of the last remainder, times the magnitude V
+// was divided by when one is given, or 1 when that part is absent or counts
+// as zero.
+template <class T, class B, class... DividedBy>
+VersorFactorization<T, B> VersorResult(VersorPasses<T, B>&& run, DividedBy... magnitude) {
+    auto s = GetGradeProjection(run.remainder, 0);
+    auto it = s.coefficients.find(0);
+    if (it == s.coefficients.end() || s.IsZero(it->second)) {
+        s.coefficients.clear();
+        s.precision = run.remainder.precision;
+        s.coefficients.emplace(0u, T(1));
+    } else {
+        ((it->second = Arith::Mul(it->second, magnitude)), ...);
+    }
+    return {std::move(s), std::move(run.factors)};
+}
+
+}  // namespace detail
+
+// Double builds: the tolerance is absolute, so a versor with large
+// coefficients can leave rounding that never counts as zero (the passes run
+// to the bound) or a top-grade part that is only rounding (FactorizeBlade
+// fails), and one with small coefficients can lose terms below it. When the
+// passes fail, they run once more on V / |V| and the scale takes |V| back; if
+// that fails too, the first failure is reported.
+template <class T, class B>
+VersorFactorization<T, B> FactorizeVersor(const CDynamicMultivector<T, B>& v) {
     return Wrapped(ErrorSites::FactorizeVersor, [&] {
-        using MV = CDynamicMultivector<T, B>;
-        const T p = v.precision;
-        MV r(v);
-        std::vector<MV> factors;
-        for (;;) {
-            unsigned top = 0;
-            for (const auto& [id, c] : r.coefficients)
-                if (id != 0 && !r.IsZero(c) && B::Grade(id) > top) top = B::Grade(id);
-            if (top == 0) break;
-            if (factors.size() == kVersorPassLimit) Fail(ErrorSites::FactorizeVersorPasses);
-
-            const std::vector<MV> f = FactorizeBlade(GetGradeProjection(r, top));
-            const MV* h = &f.front();
-            for (const MV& x : f)
-                if (!x.IsZero(ScalarProduct(x, x))) {
-                    h = &x;
-                    break;
+        if constexpr (std::is_floating_point_v<T>) {
+            try {
+                return detail::VersorResult(detail::RunVersorPasses(v));
+            } catch (const std::runtime_error&) {
+                const T mu = v.Magnitude();
+                if (!(std::isfinite(mu) && mu > T(0))) throw;
+                const std::exception_ptr first = std::current_exception();
+                try {
+                    return detail::VersorResult(detail::RunVersorPasses(v / mu), mu);
+                } catch (const std::runtime_error&) {
+                    std::rethrow_exception(first);
                 }
-            factors.push_back(*h / h->Magnitude());  // once more: may move the last digit
-
-            MV next;
-            next.precision = p;
-            GeometricProduct(next, r, factors.back());
-            r = std::move(next);
+            }
+        } else {
+            return detail::VersorResult(detail::RunVersorPasses(v));
         }
-
-        MV scale = GetGradeProjection(r, 0);
-        auto it = scale.coefficients.find(0);
-        if (it == scale.coefficients.end() || scale.IsZero(it->second)) {
-            scale.coefficients.clear();
-            scale.precision = p;
-            scale.coefficients.emplace(0u, T(1));
-        }
-        return std::make_pair(std::move(scale), std::move(factors));
     });
 }
 

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -345,10 +345,36 @@ std::vector<T> EdgeValues() {
         using L = std::numeric_limits<T>;
         const T nan = L::quiet_NaN();
         const T inf = L::infinity();
-        return {0.0,   -0.0,  nan,    -nan,     std::nan("7"),   inf,      -inf,        1e-12,    -1e-12,
-                1e-6,  -1e-6, 1.5,    -1.5,     2.0,             0.5,      -0.25,       3.0,      1e300,
-                -1e300, L::max(), -L::max(), L::min(), -L::denorm_min(), 1e-12 * (1 + 1e-15), 1e-7, -1e-7,
-                1e-200, 4.9e-324, 1.0 / 3, -2.0 / 3};
+        return {0.0,
+                -0.0,
+                nan,
+                -nan,
+                std::nan("7"),
+                inf,
+                -inf,
+                1e-12,
+                -1e-12,
+                1e-6,
+                -1e-6,
+                1.5,
+                -1.5,
+                2.0,
+                0.5,
+                -0.25,
+                3.0,
+                1e300,
+                -1e300,
+                L::max(),
+                -L::max(),
+                L::min(),
+                -L::denorm_min(),
+                1e-12 * (1 + 1e-15),
+                1e-7,
+                -1e-7,
+                1e-200,
+                4.9e-324,
+                1.0 / 3,
+                -2.0 / 3};
     } else {
         return {0, 1, -1, 2, -2, 3, LONG_MAX, LONG_MIN, LONG_MAX - 1, LONG_MIN + 1, 1L << 62, -(1L << 62), 1L << 32};
     }

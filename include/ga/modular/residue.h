@@ -97,15 +97,18 @@ constexpr bool ExtendedEuclid(I m, I x, I& v) {
 
 }  // namespace detail
 
-// The centred inverse of a modulo |m|, or 0 when there is none. Extended
-// Euclid with truncating division, keeping r = m t - x s for every remainder.
+// The centred inverse of a modulo m >= 1, or 0 when there is none. A modulus
+// of 0 or below gives an inverse only to the residues 1 and -1 (modulo |m|),
+// each its own; every other value gives 0. Extended Euclid with truncating
+// division, keeping r = m t - x s for every remainder.
 constexpr std::int64_t ModInverse(std::int64_t a, std::int64_t m) {
     const std::uint64_t M = detail::UnsignedMagnitude(m);
     const std::int64_t x = detail::CenteredResidueOf(a, M);
     if (x == 0) return 0;
     if (x == 1) return 1;
     if (x == -1) return -1;
-    // Only a modulus of 0 or below gets here with m <= x.
+    // A modulus of 0 or below stops here, or for m = 0 and x < 0 at the
+    // first Euclid remainder, which is 0.
     if (m <= x) return 0;
     if (m < (std::int64_t(1) << 32)) {
         std::int64_t v = 0;

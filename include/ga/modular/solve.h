@@ -35,8 +35,8 @@ std::int64_t ResidueAt(const CMatrix<T>& A, std::uint64_t r, std::uint64_t c, st
 // Clears column j below position j with the pivot row perm[j], whose entry
 // there has the inverse `inverse` modulo M.
 template <ModularElement T>
-void EliminateBelow(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y, std::uint64_t j,
-                    std::int64_t inverse, std::uint64_t M) {
+void EliminateBelow(const CRowPermutation& perm, CMatrix<T>& A, CMatrix<T>& Y, std::uint64_t j, std::int64_t inverse,
+                    std::uint64_t M) {
     const std::uint64_t p = perm[j];
     for (std::uint64_t k = j + 1; k < A.Rows(); ++k) {
         const std::uint64_t r = perm[k];

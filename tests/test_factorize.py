@@ -350,16 +350,16 @@ def test_large_versors_refused_by_the_plain_passes(a, b):
 
 
 def test_versors_of_vectors_up_to_length_1000(real_mod):
-    # Lengths log-uniform in [1, 1000]: in four dimensions about half of these
+    # Lengths log-uniform in [1, 1000]: in four dimensions about a third of these
     # versors leave rounding that never falls below the absolute tolerance.
     r = mvtest.rng(1000)
     dim = real_mod.VECTOR_SPACE_DIM
     for _ in range(300):
         v = mv(real_mod, {0: 1.0})
         for _ in range(r.randint(1, dim)):
-            x = [r.uniform(-1, 1) for _ in range(dim)]
-            length = 10 ** r.uniform(0, 3) / math.sqrt(sum(c * c for c in x))
-            v = real_mod.gp(v, mv(real_mod, {1 << i: c * length for i, c in enumerate(x)}))
+            length = 10 ** r.uniform(0, 3)
+            unit = random_vector(real_mod, r, unit=True)
+            v = real_mod.gp(v, mv(real_mod, {k: c * length for k, c in unit.items()}))
         scale, factors = real_mod.blade_factorize_versor(v)
         assert list(scale.to_dict()) == [0] and vectors(factors)
         assert rebuild_error(real_mod, v, scale, factors) <= 1e-9, v.to_dict()

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -95,16 +96,16 @@ VersorPasses<T, B> RunVersorPasses(const CDynamicMultivector<T, B>& v) {
 // The scale is the scalar part of the last remainder, times the magnitude V
 // was divided by when one is given, or 1 when that part is absent or counts
 // as zero.
-template <class T, class B, class... DividedBy>
-VersorFactorization<T, B> VersorResult(VersorPasses<T, B>&& run, DividedBy... magnitude) {
+template <class T, class B>
+VersorFactorization<T, B> VersorResult(VersorPasses<T, B>&& run, std::optional<T> dividedBy = std::nullopt) {
     auto s = GetGradeProjection(run.remainder, 0);
     auto it = s.coefficients.find(0);
     if (it == s.coefficients.end() || s.IsZero(it->second)) {
         s.coefficients.clear();
         s.precision = run.remainder.precision;
         s.coefficients.emplace(0u, T(1));
-    } else {
-        ((it->second = Arith::Mul(it->second, magnitude)), ...);
+    } else if (dividedBy) {
+        it->second = Arith::Mul(it->second, *dividedBy);
     }
     return {std::move(s), std::move(run.factors)};
 }
@@ -128,7 +129,7 @@ VersorFactorization<T, B> FactorizeVersor(const CDynamicMultivector<T, B>& v) {
                 if (!(std::isfinite(mu) && mu > T(0))) throw;
                 const std::exception_ptr first = std::current_exception();
                 try {
-                    return detail::VersorResult(detail::RunVersorPasses(v / mu), mu);
+                    return detail::VersorResult(detail::RunVersorPasses(v / mu), std::optional<T>(mu));
                 } catch (const std::runtime_error&) {
                     std::rethrow_exception(first);
                 }

@@ -75,8 +75,9 @@ need_build_tools() {
 # Configures a throwaway project, in a fresh directory since a cache would
 # keep a compiler or GoogleTest that has gone, and sets CXX_OK (1 or 0),
 # FOUND_CXX ("ID VERSION at PATH", empty when CMake has no working compiler)
-# and, asked with 1, GTEST_OK (1 or 0; empty without a compiler, which CMake's
-# search for GoogleTest needs).
+# and, asked with 1, GTEST_OK (1 or 0). GTEST_OK stays empty unless CXX_OK is
+# 1: CMake's search for GoogleTest needs a working compiler and would call it
+# missing with one such as /usr/bin/true.
 probe_build_tools() {
     local want_gtest="$1" dir out line id version path min=""
     dir="$(mktemp -d)"
@@ -95,14 +96,15 @@ probe_build_tools() {
     line="$(grep -o 'probe-cxx;.*' <<<"$out" || true)"
     [ -n "$line" ] || return 0
     IFS=';' read -r _ id version path <<<"$line"
-    FOUND_CXX="${id:-an unidentified compiler} $version at $path"
+    # CMake leaves ID and version empty for a compiler it cannot identify.
+    FOUND_CXX="${id:-an unidentified compiler}${version:+ $version}${path:+ at $path}"
     case "$id" in
         GNU) min=$MIN_GNU ;;
         Clang) min=$MIN_CLANG ;;
         AppleClang) min=$MIN_APPLECLANG ;;
     esac
     [ -n "$min" ] && [ "${version%%.*}" -ge "$min" ] 2>/dev/null && CXX_OK=1
-    if [ "$want_gtest" = 1 ]; then
+    if [ "$want_gtest" = 1 ] && [ "$CXX_OK" = 1 ]; then
         GTEST_OK=0
         grep -q 'probe-gtest;TRUE' <<<"$out" && GTEST_OK=1
     fi

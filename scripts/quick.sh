@@ -12,9 +12,31 @@ JOBS="$(nproc)"
 # By the pinned clang-format: other versions lay out some constructs
 # (requires clauses among them) differently.
 echo "== C++ formatting"
-mapfile -t unformatted < <(find include python modules tests/cpp \( -name '*.h' -o -name '*.cpp' \) -print0 |
-    xargs -0 -n 1 -P "$JOBS" sh -c '"$0" --dry-run --Werror "$1" 2>/dev/null || echo "$1"' "$VENV/bin/clang-format" |
-    sort)
+CLANG_FORMAT="$VENV/bin/clang-format"
+# A tool that cannot run or read .clang-format would fail on every file,
+# which must not read as every file needing formatting.
+if ! err="$("$CLANG_FORMAT" --dump-config 2>&1 >/dev/null)"; then
+    printf '%s: %s does not run or cannot read .clang-format:\n%s\n' "${0##*/}" "$CLANG_FORMAT" "$err" >&2
+    exit 1
+fi
+# A file needs formatting when clang-format exits 1 with its violation
+# diagnostics; any other failure is the tool's own and stops the check.
+listed="$(find include python modules tests/cpp \( -name '*.h' -o -name '*.cpp' \) -print0 |
+    xargs -0 -n 1 -P "$JOBS" sh -c '
+        err="$("$0" --dry-run --Werror "$1" 2>&1 >/dev/null)" && exit 0
+        rc=$?
+        if [ "$rc" = 1 ] && printf "%s" "$err" | grep -q -- "-Wclang-format-violations"; then
+            echo "$1"
+            exit 0
+        fi
+        printf "%s: clang-format failed (exit %s):\n%s\n" "$1" "$rc" "$err" >&2
+        exit 1' "$CLANG_FORMAT" |
+    sort)" || {
+    echo "${0##*/}: the format check could not run; clang-format's errors are above" >&2
+    exit 1
+}
+unformatted=()
+[ -n "$listed" ] && mapfile -t unformatted <<<"$listed"
 if [ ${#unformatted[@]} -gt 0 ]; then
     echo "these files need clang-format: ${unformatted[*]}" >&2
     echo "format them with: .venv/bin/clang-format -i ${unformatted[*]}" >&2

@@ -97,9 +97,13 @@ VERSORS = [
     (every, {3: 1}, ({0: 1}, [{E1: 1}, {E0: 1}])),
     (every, {3: 2}, ({0: 2}, [{E1: 1}, {E0: 1}])),
     (real, {0: 2.0, 3: 1e-13}, ({0: 2.0}, [])),
+    (real, {3: 1e-13}, ({0: 1.0}, [])),  # counts as zero: not scaled up to be factorized
     (real, {0: 0.6, 3: 0.8}, ({0: 1.0}, [{E1: 1.0}, {E0: 0.8, E1: 0.6}])),
     (mask8, {E3: 1.0}, ({0: -1.0}, [{E3: 1.0}])),
     (mask8, {E0: 1.0, E3: 1.0}, ({0: 1.0}, [{E0: R2_AGAIN, E3: R2_AGAIN}])),  # null: taken anyway
+    # a null blade (e_0 - e_3) e_1 and a trivector that counts as zero until the
+    # second run scales it up and never finishes: the first run's result stands
+    (mask8, {3: -0.1, 10: -0.1, 13: 2e-13}, ({0: 1.0}, [{E1: -1.0}, {E0: R2_AGAIN, E3: -R2_AGAIN}])),
     # e_0 (e_1 + e_2) small enough that FactorizeBlade drops every term of the
     # contraction: factorized once scaled to unit magnitude
     (real, {3: 8e-7, 5: 8e-7}, ({0: 1.1313708498984761e-06}, [{E1: R2_AGAIN, E2: R2_AGAIN}, {E0: 1.0}])),
@@ -131,6 +135,7 @@ FAILURES = [
     ("meet", whole, [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
     ("blade_factorize_versor", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
     ("blade_factorize_versor", every, [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
+    ("blade_factorize_versor", real, [{E0: 0.6, 6: 0.8}], [PASSES, VERSOR]),  # magnitude 1: no second run
     # not a versor, refused at 413; scaled to unit magnitude it runs to the pass
     # bound instead, and the first failure is the one reported
     ("blade_factorize_versor", dim4, [{E0: 1e-8, 14: 2e-8}], [NO_FACTOR, FACT, VERSOR]),
@@ -363,3 +368,48 @@ def test_versors_of_vectors_up_to_length_1000(real_mod):
         scale, factors = real_mod.blade_factorize_versor(v)
         assert list(scale.to_dict()) == [0] and vectors(factors)
         assert rebuild_error(real_mod, v, scale, factors) <= 1e-9, v.to_dict()
+
+
+def inverse_rebuild_error(mod, v, scale, factors):
+    """Largest |scale hn^-1 ... h1^-1 - V| relative to |V|, with no tolerance;
+    infinite when a factor is null."""
+    sig = mod.SIGNATURE
+    rebuilt = scale.to_dict()
+    for h in reversed(dicts(factors)):
+        q = ref_product("gp", h, h, sig).get(0, 0.0)
+        if abs(q) <= 1e-12:
+            return math.inf
+        rebuilt = ref_product("gp", rebuilt, {k: c / q for k, c in h.items()}, sig)
+    v = v.to_dict()
+    return max(abs(rebuilt.get(k, 0.0) - v.get(k, 0.0)) for k in set(rebuilt) | set(v)) / norm(v)
+
+
+# The passes finish, but rounding (large coefficients) or the tolerance (small
+# ones) leaves no scalar part, so the scale would be replaced by 1.
+SCALE_LOST = [
+    # v.v is about 0.45 |v|^2; the plain passes gave two null factors of three
+    ("mvext_e4m8_real", {E0: 1963508499675.721, E1: -479368262439.15546, E2: -1446801000819.33, E3: 1675315785991.5566}, 1),
+    # a bivector; the plain passes gave one factor
+    ("mvext_e3m0_real", {3: -1.0205502898517428e-13, 5: 1.0820958391050347e-12, 6: 1.2675981887335155e-12}, 2),
+]
+
+
+@pytest.mark.parametrize("name,a,count", SCALE_LOST)
+def test_versors_whose_scale_the_plain_passes_lose(name, a, count):
+    mod = mvtest.load(name)
+    v = mv(mod, a)
+    scale, factors = mod.blade_factorize_versor(v)
+    assert list(scale.to_dict()) == [0] and len(factors) == count
+    assert inverse_rebuild_error(mod, v, scale, factors) <= 1e-9
+
+
+def test_long_vectors_have_no_null_factor():
+    # Lengths 1e9 to 1e150: the plain passes ended about once in 270 with the
+    # scale replaced by 1 and null factors.
+    mod = mvtest.load("mvext_e4m8_real")
+    r = mvtest.rng(150)
+    for _ in range(2000):
+        length = 10 ** r.uniform(9, 150)
+        v = mv(mod, {k: c * length for k, c in random_vector(mod, r, unit=True).items()})
+        scale, factors = mod.blade_factorize_versor(v)
+        assert inverse_rebuild_error(mod, v, scale, factors) <= 1e-9, v.to_dict()

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ga/entrywise.h"
 #include "ga/errors.h"
 #include "ga/factorize.h"
 #include "ga/involutions.h"
@@ -93,47 +94,78 @@ VersorPasses<T, B> RunVersorPasses(const CDynamicMultivector<T, B>& v) {
     return run;
 }
 
+// The scalar part of the last remainder, or nothing when it is absent or
+// counts as zero (the scale is then replaced by 1).
+template <class T, class B>
+std::optional<T> ScaleOf(const VersorPasses<T, B>& run) {
+    auto it = run.remainder.coefficients.find(0);
+    if (it == run.remainder.coefficients.end() || run.remainder.IsZero(it->second)) return std::nullopt;
+    return it->second;
+}
+
 // The scale is the scalar part of the last remainder, times the magnitude V
 // was divided by when one is given, or 1 when that part is absent or counts
 // as zero.
 template <class T, class B>
 VersorFactorization<T, B> VersorResult(VersorPasses<T, B>&& run, std::optional<T> dividedBy = std::nullopt) {
-    auto s = GetGradeProjection(run.remainder, 0);
-    auto it = s.coefficients.find(0);
-    if (it == s.coefficients.end() || s.IsZero(it->second)) {
-        s.coefficients.clear();
-        s.precision = run.remainder.precision;
-        s.coefficients.emplace(0u, T(1));
-    } else if (dividedBy) {
-        it->second = Arith::Mul(it->second, *dividedBy);
-    }
+    CDynamicMultivector<T, B> s;
+    s.precision = run.remainder.precision;
+    T scale(1);
+    if (const std::optional<T> part = ScaleOf(run)) scale = dividedBy ? Arith::Mul(*part, *dividedBy) : *part;
+    s.coefficients.emplace(0u, scale);
     return {std::move(s), std::move(run.factors)};
+}
+
+// The magnitude to divide V by for a second run, or nothing where that run
+// cannot help: zero, infinite or NaN, or 1, where V / 1 would only repeat the
+// first run.
+template <class T>
+std::optional<T> RetryMagnitude(const T& mu) {
+    if (std::isfinite(mu) && mu > T(0) && mu != T(1)) return mu;
+    return std::nullopt;
 }
 
 }  // namespace detail
 
 // Double builds: the tolerance is absolute, so a versor with large
 // coefficients can leave rounding that never counts as zero (the passes run
-// to the bound) or a top-grade part that is only rounding (FactorizeBlade
-// fails), and one with small coefficients can lose terms below it. When the
-// passes fail, they run once more on V / |V| and the scale takes |V| back; if
-// that fails too, the first failure is reported.
+// to the bound), a top-grade part that is only rounding (FactorizeBlade
+// fails) or non-scalar rounding that hides the scale (it is replaced by 1),
+// and one with small coefficients can lose terms below it. So the passes run
+// once more, on V / |V| with the scale multiplied by |V| afterwards:
+// - when they fail; if the second run fails too, the first failure is
+//   reported;
+// - when they finish with the scale replaced by 1 although V does not count
+//   as zero; the second run's result is taken only where it finishes with a
+//   scale that is not replaced, else the first run's result stands (as for a
+//   null versor of signature mask 8).
+// No second run is made where |V| is zero, infinite, NaN or 1.
 template <class T, class B>
 VersorFactorization<T, B> FactorizeVersor(const CDynamicMultivector<T, B>& v) {
     return Wrapped(ErrorSites::FactorizeVersor, [&] {
         if constexpr (std::is_floating_point_v<T>) {
+            std::optional<detail::VersorPasses<T, B>> first;
             try {
-                return detail::VersorResult(detail::RunVersorPasses(v));
+                first = detail::RunVersorPasses(v);
             } catch (const std::runtime_error&) {
-                const T mu = v.Magnitude();
-                if (!(std::isfinite(mu) && mu > T(0))) throw;
-                const std::exception_ptr first = std::current_exception();
+                const std::optional<T> mu = detail::RetryMagnitude(v.Magnitude());
+                if (!mu) throw;
+                const std::exception_ptr firstError = std::current_exception();
                 try {
-                    return detail::VersorResult(detail::RunVersorPasses(v / mu), std::optional<T>(mu));
+                    return detail::VersorResult(detail::RunVersorPasses(v / *mu), mu);
                 } catch (const std::runtime_error&) {
-                    std::rethrow_exception(first);
+                    std::rethrow_exception(firstError);
                 }
             }
+            if (detail::ScaleOf(*first) || IsZeroMultivector(v)) return detail::VersorResult(std::move(*first));
+            const std::optional<T> mu = detail::RetryMagnitude(v.Magnitude());
+            if (!mu) return detail::VersorResult(std::move(*first));
+            try {
+                detail::VersorPasses<T, B> second = detail::RunVersorPasses(v / *mu);
+                if (detail::ScaleOf(second)) return detail::VersorResult(std::move(second), mu);
+            } catch (const std::runtime_error&) {
+            }
+            return detail::VersorResult(std::move(*first));
         } else {
             return detail::VersorResult(detail::RunVersorPasses(v));
         }

@@ -1,6 +1,7 @@
 // Versor factorization of random versors in the double builds: where the plain
-// passes finish, the result is theirs bit for bit; where rounding of large
-// coefficients makes them fail, the factors still rebuild the versor.
+// passes finish with a scale of their own, the result is theirs bit for bit;
+// where rounding makes them fail, or leaves the scale replaced by 1 although
+// the versor is not zero, the factors still rebuild the versor.
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,15 @@ namespace {
 template <class MV>
 using Factorization = std::pair<MV, std::vector<MV>>;
 
-// The passes as they ran before a failed factorization was retried on the
-// versor scaled to unit magnitude; nothing when they fail.
+// The plain passes, run once; nothing when they fail.
 template <class MV>
-std::optional<Factorization<MV>> PlainPasses(const MV& v) {
+struct Plain {
+    Factorization<MV> result;
+    bool scaleReplaced;  // the scalar part was absent or counted as zero
+};
+
+template <class MV>
+std::optional<Plain<MV>> PlainPasses(const MV& v) {
     using B = typename MV::Blade;
     try {
         MV r(v);
@@ -55,22 +61,24 @@ std::optional<Factorization<MV>> PlainPasses(const MV& v) {
         }
         MV scale = GetGradeProjection(r, 0);
         auto it = scale.coefficients.find(0);
-        if (it == scale.coefficients.end() || scale.IsZero(it->second)) scale.coefficients = {{0u, 1.0}};
-        return std::make_pair(std::move(scale), std::move(factors));
+        const bool replaced = it == scale.coefficients.end() || scale.IsZero(it->second);
+        if (replaced) scale.coefficients = {{0u, 1.0}};
+        return Plain<MV>{{std::move(scale), std::move(factors)}, replaced};
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
 }
 
-// A product of 1 to Dim vectors of random direction, each of length 1 to
-// 1000 (log-uniform, so that both the short and the long ones are common).
+// A product of 1 to maxVectors vectors of random direction, each of a length
+// 10^d with d uniform in [lowDecade, highDecade] (log-uniform, so that both
+// the short and the long ones are common).
 template <class MV>
-MV RandomVersor(std::mt19937_64& g) {
+MV RandomVersor(std::mt19937_64& g, unsigned maxVectors, double lowDecade, double highDecade) {
     using B = typename MV::Blade;
-    std::uniform_real_distribution<double> coordinate(-1, 1), decades(0, 3);
+    std::uniform_real_distribution<double> coordinate(-1, 1), decades(lowDecade, highDecade);
     MV v;
     v.coefficients.emplace(0u, 1.0);
-    const unsigned k = 1 + g() % B::VectorSpaceDim;
+    const unsigned k = 1 + g() % maxVectors;
     for (unsigned n = 0; n < k; ++n) {
         double x[B::VectorSpaceDim], norm = 0;
         for (double& c : x) {
@@ -87,18 +95,63 @@ MV RandomVersor(std::mt19937_64& g) {
     return v;
 }
 
-// Largest |V h_1 ... h_n - scale| relative to |V|.
+// Largest |V h_1 ... h_n - scale| relative to |V|, the products taken with no
+// tolerance so that small terms count.
 template <class MV>
 double RebuildError(const MV& v, const Factorization<MV>& f) {
     MV r(v);
+    r.precision = 0;
     for (const MV& h : f.second) {
         MV next;
+        next.precision = 0;
         GeometricProduct(next, r, h);
         r = std::move(next);
     }
     double worst = 0;
     for (const auto& [id, c] : (r - f.first).coefficients) worst = std::max(worst, std::fabs(c));
     return worst / v.Magnitude();
+}
+
+// Checks FactorizeVersor(v) against the plain passes and counts the versors
+// whose result is not the plain one.
+struct Outcome {
+    int retriedAfterFailure = 0;
+    int rescuedScale = 0;
+    int refused = 0;
+};
+
+template <class MV>
+::testing::AssertionResult MatchesPlainOrRebuilds(const MV& v, Outcome& outcome) {
+    const auto plain = PlainPasses(v);
+    Factorization<MV> got;
+    try {
+        got = FactorizeVersor(v);
+    } catch (const std::runtime_error&) {
+        // Only when the second run fails too, so never past plain passes
+        // that finish.
+        ++outcome.refused;
+        if (plain) return ::testing::AssertionFailure() << "refused where the plain passes finish";
+        return ::testing::AssertionSuccess();
+    }
+    auto same = [&](const Factorization<MV>& want) {
+        if (!Reference::Same(got.first, Reference::ToReference(want.first))) return false;
+        if (got.second.size() != want.second.size()) return false;
+        for (std::size_t i = 0; i < got.second.size(); ++i)
+            if (!Reference::Same(got.second[i], Reference::ToReference(want.second[i]))) return false;
+        return true;
+    };
+    auto rebuilds = [&] { return got.first.coefficients.size() == 1 && RebuildError(v, got) <= 1e-9; };
+    if (!plain) {
+        ++outcome.retriedAfterFailure;
+        if (!rebuilds()) return ::testing::AssertionFailure() << "retry after a failure does not rebuild V";
+    } else if (!plain->scaleReplaced) {
+        if (!same(plain->result))
+            return ::testing::AssertionFailure() << "a scale of its own, but not the plain result";
+    } else if (!same(plain->result)) {
+        ++outcome.rescuedScale;
+        if (!rebuilds()) return ::testing::AssertionFailure() << "replaced scale retried, but V is not rebuilt";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 template <class MV>
@@ -112,24 +165,29 @@ TYPED_TEST_SUITE(RandomVersors, DoubleBuilds);
 TYPED_TEST(RandomVersors, UnchangedWherePlainPassesFinishAndRebuiltWhereTheyFail) {
     using MV = TypeParam;
     std::mt19937_64 g(1108);
-    int retried = 0;
-    for (int trial = 0; trial < 3000; ++trial) {
-        const MV v = RandomVersor<MV>(g);
-        const Factorization<MV> got = FactorizeVersor(v);
-        if (const auto plain = PlainPasses(v)) {
-            ASSERT_TRUE(Reference::Same(got.first, Reference::ToReference(plain->first))) << trial;
-            ASSERT_EQ(got.second.size(), plain->second.size()) << trial;
-            for (std::size_t i = 0; i < got.second.size(); ++i)
-                ASSERT_TRUE(Reference::Same(got.second[i], Reference::ToReference(plain->second[i])))
-                    << trial << " factor " << i;
-        } else {
-            ++retried;
-            ASSERT_EQ(got.first.coefficients.size(), 1u) << trial;
-            ASSERT_LE(RebuildError(v, got), 1e-9) << trial;
-        }
-    }
+    Outcome outcome;
+    for (int trial = 0; trial < 3000; ++trial)
+        ASSERT_TRUE(MatchesPlainOrRebuilds(RandomVersor<MV>(g, MV::Blade::VectorSpaceDim, 0, 3), outcome)) << trial;
     // Lengths up to 1000 leave rounding above the absolute tolerance: often in
     // four dimensions, a few times in three.
-    EXPECT_GT(retried, 0);
-    this->RecordProperty("retried", retried);
+    EXPECT_GT(outcome.retriedAfterFailure, 0);
+    EXPECT_EQ(outcome.refused, 0);
+    this->RecordProperty("retried", outcome.retriedAfterFailure);
+}
+
+// Very long single vectors leave non-scalar rounding that can hide the scale
+// (signature mask 8); products of short vectors can lose it below the
+// tolerance, and some of these are refused by both runs.
+TYPED_TEST(RandomVersors, ReplacedScaleRetried) {
+    using MV = TypeParam;
+    std::mt19937_64 g(1109);
+    Outcome outcome;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const MV v =
+            trial % 2 ? RandomVersor<MV>(g, 1, 9, 150) : RandomVersor<MV>(g, MV::Blade::VectorSpaceDim, -7, -5);
+        ASSERT_TRUE(MatchesPlainOrRebuilds(v, outcome)) << trial;
+    }
+    EXPECT_GT(outcome.rescuedScale, 0);
+    this->RecordProperty("rescued", outcome.rescuedScale);
+    this->RecordProperty("refused", outcome.refused);
 }

@@ -164,6 +164,7 @@ VersorFactorization<T, B> FactorizeVersor(const CDynamicMultivector<T, B>& v) {
                 detail::VersorPasses<T, B> second = detail::RunVersorPasses(v / *mu);
                 if (detail::ScaleOf(second)) return detail::VersorResult(std::move(second), mu);
             } catch (const std::runtime_error&) {
+                // the first run's result stands
             }
             return detail::VersorResult(std::move(*first));
         } else {

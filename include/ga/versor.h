@@ -145,27 +145,23 @@ VersorFactorization<T, B> FactorizeVersor(const CDynamicMultivector<T, B>& v) {
     return Wrapped(ErrorSites::FactorizeVersor, [&] {
         if constexpr (std::is_floating_point_v<T>) {
             std::optional<detail::VersorPasses<T, B>> first;
+            std::exception_ptr firstError;
             try {
                 first = detail::RunVersorPasses(v);
+                if (detail::ScaleOf(*first) || IsZeroMultivector(v)) return detail::VersorResult(std::move(*first));
             } catch (const std::runtime_error&) {
-                const std::optional<T> mu = detail::RetryMagnitude(v.Magnitude());
-                if (!mu) throw;
-                const std::exception_ptr firstError = std::current_exception();
+                firstError = std::current_exception();
+            }
+            if (const std::optional<T> mu = detail::RetryMagnitude(v.Magnitude())) {
                 try {
-                    return detail::VersorResult(detail::RunVersorPasses(v / *mu), mu);
+                    detail::VersorPasses<T, B> second = detail::RunVersorPasses(v / *mu);
+                    // After a failure even a replaced scale beats none.
+                    if (firstError || detail::ScaleOf(second)) return detail::VersorResult(std::move(second), mu);
                 } catch (const std::runtime_error&) {
-                    std::rethrow_exception(firstError);
+                    // the first run's error or result stands
                 }
             }
-            if (detail::ScaleOf(*first) || IsZeroMultivector(v)) return detail::VersorResult(std::move(*first));
-            const std::optional<T> mu = detail::RetryMagnitude(v.Magnitude());
-            if (!mu) return detail::VersorResult(std::move(*first));
-            try {
-                detail::VersorPasses<T, B> second = detail::RunVersorPasses(v / *mu);
-                if (detail::ScaleOf(second)) return detail::VersorResult(std::move(second), mu);
-            } catch (const std::runtime_error&) {
-                // the first run's result stands
-            }
+            if (firstError) std::rethrow_exception(firstError);
             return detail::VersorResult(std::move(*first));
         } else {
             return detail::VersorResult(detail::RunVersorPasses(v));

@@ -135,7 +135,7 @@ FAILURES = [
     ("meet", whole, [{5: 4, 6: 3}, {5: 4, 6: 3}], [MEET_ZERO, MEET]),  # the join truncates to zeros
     ("blade_factorize_versor", dim4, [{3: 1e-7, 12: 1e-7}], [NO_FACTOR, FACT, VERSOR]),
     ("blade_factorize_versor", every, [{E0: 1, 6: 1}], [PASSES, VERSOR]),  # cycles every two passes
-    ("blade_factorize_versor", real, [{E0: 0.6, 6: 0.8}], [PASSES, VERSOR]),  # magnitude 1: no second run
+    ("blade_factorize_versor", real, [{E0: 0.6, 6: 0.8}], [PASSES, VERSOR]),  # the same cycle at magnitude 1
     # not a versor, refused at 413; scaled to unit magnitude it runs to the pass
     # bound instead, and the first failure is the one reported
     ("blade_factorize_versor", dim4, [{E0: 1e-8, 14: 2e-8}], [NO_FACTOR, FACT, VERSOR]),

@@ -39,7 +39,9 @@ def heap_bytes():
 
 def sanitized():
     with open("/proc/self/maps") as maps:
-        return "libasan" in maps.read()
+        text = maps.read()
+    # GCC's runtime or Clang's
+    return "/libasan.so" in text or "/libclang_rt.asan" in text
 
 
 def rss():

@@ -1,10 +1,14 @@
 // Versor factorization of random versors in the double builds: where the plain
 // passes finish with a scale of their own, the result is theirs bit for bit;
-// where rounding makes them fail, or leaves the scale replaced by 1 although
-// the versor is not zero, the factors still rebuild the versor.
+// where rounding makes them fail, it is that of the plain passes on V / |V|
+// (the scale multiplied by |V|), whose factors rebuild the versor where they
+// find a scale; where they leave the scale replaced by 1 although the versor
+// is not zero, it is that second run's where it finds a scale of its own, else
+// the first one.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -95,6 +99,28 @@ MV RandomVersor(std::mt19937_64& g, unsigned maxVectors, double lowDecade, doubl
     return v;
 }
 
+// A null vector (e_0, e_1, e_2 random, e_3 of the same length) times 1 to 3
+// random vectors, scaled so that its largest coefficient is 10^d with d
+// uniform in [-10, 20].
+E4M8Real RandomNullVersor(std::mt19937_64& g) {
+    std::uniform_real_distribution<double> coordinate(-1, 1), decades(-10, 20);
+    E4M8Real n;
+    double square = 0;
+    for (std::uint32_t id : {1u, 2u, 4u}) {
+        const double c = coordinate(g);
+        n.coefficients.emplace(id, c);
+        square += c * c;
+    }
+    n.coefficients.emplace(8u, std::sqrt(square));
+    E4M8Real v;
+    GeometricProduct(v, n, RandomVersor<E4M8Real>(g, 3, 0, 0));
+    double largest = 0;
+    for (const auto& [id, c] : v.coefficients) largest = std::max(largest, std::fabs(c));
+    const double to = std::pow(10.0, decades(g)) / largest;
+    for (auto& [id, c] : v.coefficients) c *= to;
+    return v;
+}
+
 // Largest |V h_1 ... h_n - scale| relative to |V|, the products taken with no
 // tolerance so that small terms count.
 template <class MV>
@@ -112,25 +138,40 @@ double RebuildError(const MV& v, const Factorization<MV>& f) {
     return worst / v.Magnitude();
 }
 
-// Checks FactorizeVersor(v) against the plain passes and counts the versors
-// whose result is not the plain one.
+// The plain passes run once more on V / |V|, the scale multiplied back by |V|
+// where they find one of their own; nothing where no second run is made (|V|
+// is zero, infinite, NaN or 1) or where it fails.
+template <class MV>
+std::optional<Plain<MV>> SecondRun(const MV& v) {
+    const double mu = v.Magnitude();
+    if (!std::isfinite(mu) || !(mu > 0) || mu == 1) return std::nullopt;
+    auto second = PlainPasses(v / mu);
+    if (second && !second->scaleReplaced) second->result.first.coefficients.at(0) *= mu;
+    return second;
+}
+
+// Checks FactorizeVersor(v) against the plain passes, run once or twice, and
+// counts the versors that take each way.
 struct Outcome {
     int retriedAfterFailure = 0;
-    int rescuedScale = 0;
+    // Scale replaced, V not zero, and the run on V / |V| finishes with a scale
+    // of its own, or with the scale replaced too.
+    int secondRunTaken = 0;
+    int secondRunIgnored = 0;
     int refused = 0;
 };
 
 template <class MV>
-::testing::AssertionResult MatchesPlainOrRebuilds(const MV& v, Outcome& outcome) {
+::testing::AssertionResult MatchesPlainRuns(const MV& v, Outcome& outcome) {
     const auto plain = PlainPasses(v);
+    const auto second = plain && !plain->scaleReplaced ? std::nullopt : SecondRun(v);
     Factorization<MV> got;
     try {
         got = FactorizeVersor(v);
     } catch (const std::runtime_error&) {
-        // Only when the second run fails too, so never past plain passes
-        // that finish.
+        // Only when no run finishes.
         ++outcome.refused;
-        if (plain) return ::testing::AssertionFailure() << "refused where the plain passes finish";
+        if (plain || second) return ::testing::AssertionFailure() << "refused where a run finishes";
         return ::testing::AssertionSuccess();
     }
     auto same = [&](const Factorization<MV>& want) {
@@ -142,14 +183,26 @@ template <class MV>
     };
     auto rebuilds = [&] { return got.first.coefficients.size() == 1 && RebuildError(v, got) <= 1e-9; };
     if (!plain) {
+        // Taken even with its scale replaced, which cannot rebuild a null
+        // versor.
         ++outcome.retriedAfterFailure;
-        if (!rebuilds()) return ::testing::AssertionFailure() << "retry after a failure does not rebuild V";
+        if (!second || !same(second->result)) return ::testing::AssertionFailure() << "failed, but not the second run";
+        if (!second->scaleReplaced && !rebuilds())
+            return ::testing::AssertionFailure() << "retry after a failure does not rebuild V";
     } else if (!plain->scaleReplaced) {
         if (!same(plain->result))
             return ::testing::AssertionFailure() << "a scale of its own, but not the plain result";
-    } else if (!same(plain->result)) {
-        ++outcome.rescuedScale;
-        if (!rebuilds()) return ::testing::AssertionFailure() << "replaced scale retried, but V is not rebuilt";
+    } else {
+        // The first result stands unless the second run finds a scale.
+        const bool retried = second && !IsZeroMultivector(v);
+        const bool taken = retried && !second->scaleReplaced;
+        if (taken)
+            ++outcome.secondRunTaken;
+        else if (retried)
+            ++outcome.secondRunIgnored;
+        if (!same(taken ? second->result : plain->result))
+            return ::testing::AssertionFailure()
+                   << (taken ? "replaced scale: not the second run" : "replaced scale: not the first result");
     }
     return ::testing::AssertionSuccess();
 }
@@ -167,7 +220,7 @@ TYPED_TEST(RandomVersors, UnchangedWherePlainPassesFinishAndRebuiltWhereTheyFail
     std::mt19937_64 g(1108);
     Outcome outcome;
     for (int trial = 0; trial < 3000; ++trial)
-        ASSERT_TRUE(MatchesPlainOrRebuilds(RandomVersor<MV>(g, MV::Blade::VectorSpaceDim, 0, 3), outcome)) << trial;
+        ASSERT_TRUE(MatchesPlainRuns(RandomVersor<MV>(g, MV::Blade::VectorSpaceDim, 0, 3), outcome)) << trial;
     // Lengths up to 1000 leave rounding above the absolute tolerance: often in
     // four dimensions, a few times in three.
     EXPECT_GT(outcome.retriedAfterFailure, 0);
@@ -185,9 +238,22 @@ TYPED_TEST(RandomVersors, ReplacedScaleRetried) {
     for (int trial = 0; trial < 3000; ++trial) {
         const MV v =
             trial % 2 ? RandomVersor<MV>(g, 1, 9, 150) : RandomVersor<MV>(g, MV::Blade::VectorSpaceDim, -7, -5);
-        ASSERT_TRUE(MatchesPlainOrRebuilds(v, outcome)) << trial;
+        ASSERT_TRUE(MatchesPlainRuns(v, outcome)) << trial;
     }
-    EXPECT_GT(outcome.rescuedScale, 0);
-    this->RecordProperty("rescued", outcome.rescuedScale);
+    EXPECT_GT(outcome.secondRunTaken, 0);
+    this->RecordProperty("second run taken", outcome.secondRunTaken);
     this->RecordProperty("refused", outcome.refused);
+}
+
+// A null versor's scale is only rounding: the passes leave it replaced, and so
+// does the run on V / |V|, after which the first result stands.
+TEST(NullVersors, ReplacedScaleKeepsTheFirstResult) {
+    std::mt19937_64 g(1110);
+    Outcome outcome;
+    for (int trial = 0; trial < 1500; ++trial) ASSERT_TRUE(MatchesPlainRuns(RandomNullVersor(g), outcome)) << trial;
+    EXPECT_GT(outcome.secondRunIgnored, 0);
+    RecordProperty("second run taken", outcome.secondRunTaken);
+    RecordProperty("second run ignored", outcome.secondRunIgnored);
+    RecordProperty("retried", outcome.retriedAfterFailure);
+    RecordProperty("refused", outcome.refused);
 }

@@ -17,7 +17,7 @@ GCC12 = "GNU;12.2.0;/usr/bin/c++"
 # GoogleTest is found once libgtest-dev is installed.
 FAKES = {
     "cmake": r"""
-        if grep -qx g++ "$FAKE/installed" && [ -z "${CXX:-}" ]; then FAKE_CXX="GNU;12.2.0;/usr/bin/c++"; fi
+        if grep -qx g++ "$FAKE/installed" && [ -z "${CXX:-}" ]; then FAKE_CXX="$FAKE_GXX"; fi
         grep -qx libgtest-dev "$FAKE/installed" && FAKE_GTEST=TRUE
         [ -n "$FAKE_CXX" ] || { echo "CMake Error: No CMAKE_CXX_COMPILER could be found."; exit 1; }
         echo "-- probe-cxx;$FAKE_CXX"
@@ -77,6 +77,7 @@ def test_need_build_tools(fakes, cmake_cxx, gtest, cxx, uid, calls, status, show
         "HOME": str(fakes),
         "FAKE": str(fakes),
         "FAKE_CXX": cmake_cxx,
+        "FAKE_GXX": GCC12,
         "FAKE_GTEST": gtest,
         "FAKE_UID": str(uid),
     }
